@@ -1,0 +1,6 @@
+// The program entry.
+#include "engine/vel/vel.h"
+
+int main() {
+  return 0;
+}

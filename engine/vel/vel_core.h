@@ -1,0 +1,164 @@
+// VEL core: tasks, the frame loop, time, memory, lists, the debug log, window switches, input.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/vel/vel_api.h"
+
+using VelHandle = uint32_t;
+
+// ---------------------------------------------------------------------------------------------
+// Init parameters. Filled by VelDefaultCreate, adjusted by the program, handed to VelInit.
+// VelGetSystemParameters returns the live values (the window placement the user left).
+struct VelInitParams {
+  int bFullScreen;            // start in full screen
+  char szTitle[260];          // window title (CP932)
+  char szClassName[260];      // window class name (CP932); kept for the program's own use
+  int nIconId;
+  int nFrameRate;             // 60, or -1 for unlimited (vsync off)
+  int nWindowX, nWindowY;     // window position (desktop pixels)
+  int nWindowWidth, nWindowHeight;
+  int nScreenWidth, nScreenHeight;  // base screen: the size everything is composed at
+  uint32_t dwReserved[2];     // set to 0x5FF by the program; unused here
+  int (*lpStartFunc)();       // called once by VelRun before the first frame
+  uint32_t dwRenderFlags;     // bit 0 filtered scaling, bit 3 accelerated presentation
+  uint32_t dwExtra[4];        // further parameters kept in config.dat; dwExtra[2] = vsync
+};
+
+// Fills p with defaults: windowed, 1280x720, 60 fps, render flags 0x9, extra {0,0,1,0}.
+VEL_API void VelDefaultCreate(VelInitParams* p);
+// Opens the window (or the headless drivers, when VEL_HEADLESS=1 or VelHeadlessEnable was
+// called). 1 on success, 0 on failure (one line on stderr says why).
+VEL_API int VelInit(const VelInitParams* p);
+// Calls the start function, then runs frames until VelEnd or the window closes. Every task's
+// uninit runs exactly once before it returns. Returns 1, or 0 when not initialised.
+VEL_API int VelRun();
+// Closes the window and releases every VEL resource. Safe to call twice.
+VEL_API void VelUninit();
+// Copies the live parameters into p (window position/size as the user left them).
+VEL_API void VelGetSystemParameters(VelInitParams* p);
+// Gives the top-left position that centres a window of w x h on the primary display.
+struct VelPoint { int x, y; };
+VEL_API void VelWindowGetPosCenter(VelPoint* out, int w, int h);
+// 60, or -1: unlimited with vsync off (presents at most every 16 ms).
+VEL_API void VelFrameRateSet(int fps);
+VEL_API int VelFrameRateGet();
+// Ends the frame loop after the current frame; no frame function runs after it.
+VEL_API void VelEnd();
+// Nonzero between VelEnd (or the window closing) and the return of VelRun.
+VEL_API int VelEndIs();
+// The usable display area (desktop pixels) and the system's minimum window size.
+struct VelRect { int left, top, right, bottom; };
+VEL_API void VelDisplayUsableRect(VelRect* out);
+VEL_API void VelWindowMinSize(int* w, int* h);
+
+// ---------------------------------------------------------------------------------------------
+// Tasks. A task has a zero-filled data block owned by VEL, an init run at creation, a frame
+// function (set by VelTaskChangeNext) run every frame in priority order (lower first), and an
+// uninit run exactly once when the task is freed or the loop ends.
+using VelTaskFunc = void (*)(void* block);
+// Creates a task with a zero-filled block of `size` bytes; *out gets the block. Runs init(block)
+// at once. Returns the task handle, 0 on failure (*out = nullptr).
+VEL_API VelHandle VelTaskCreate(VelTaskFunc init, VelTaskFunc uninit, size_t size, void** out,
+                                int priority, int reserved, const char* name);
+// Makes the task's block the one VelTaskGetTaskData(0) returns (any thread). 0/stale: no-op.
+VEL_API void VelTaskSetTaskData(VelHandle task);
+// task 0: the block set by VelTaskSetTaskData; else that task's block. nullptr when none.
+VEL_API void* VelTaskGetTaskData(VelHandle task);
+// Sets the frame function of the task that is running now (from its init or frame function),
+// or of `task` with VelTaskChangeNextOf. nullptr = no frame function.
+VEL_API void VelTaskChangeNext(VelTaskFunc frame);
+VEL_API void VelTaskChangeNextOf(VelHandle task, VelTaskFunc frame);
+// Runs the task's uninit and frees its block. 0/stale: no-op.
+VEL_API void VelTaskFree(VelHandle task);
+
+// ---------------------------------------------------------------------------------------------
+// Time: milliseconds, wrapping uint32. Cached per frame; compare as uint32 differences.
+VEL_API uint32_t VeltimeGetTime();
+// Refreshes the cached time from the clock (the live clock for polling waits).
+VEL_API void VelUpdateTime();
+
+// ---------------------------------------------------------------------------------------------
+// Memory. kind 1: zero-filled lasting block; kind 0: raw buffer. 0 on failure or size 0.
+VEL_API void* VelMemoryAlloc(size_t size, int kind);
+// Accepts nullptr.
+VEL_API void VelMemoryFree(void* p);
+
+// ---------------------------------------------------------------------------------------------
+// Lists of data pointers, each with numbered sub-lists (0..255). The list holds pointers; it
+// never owns or frees the data. Any thread, one list at a time (lists are not locked).
+VEL_API VelHandle VelListCreate();
+VEL_API void VelListRelease(VelHandle list);
+// Adds data at the head (Push) or the tail (PushLast) of sub-list `sub`. 1, or 0 on failure.
+VEL_API int VelListPush(VelHandle list, void* data, int sub);
+VEL_API int VelListPushLast(VelHandle list, void* data, int sub);
+// Removes and returns the head of sub-list `sub`, nullptr when empty.
+VEL_API void* VelListPop(VelHandle list, int sub);
+// Removes and returns an entry of any sub-list (for draining), nullptr when all are empty.
+VEL_API void* VelListPopFirst(VelHandle list);
+// Entry count of sub-list `sub`; 0 for 0/stale.
+VEL_API int VelListGetDataCount(VelHandle list, int sub);
+// Entry i of sub-list `sub` counted from the head (0 = head); nullptr when out of range.
+VEL_API void* VelListGetData(VelHandle list, int sub, int i);
+// Removes the first entry equal to data from sub-list `sub`. 1 when found.
+VEL_API int VelListRemove(VelHandle list, void* data, int sub);
+// Iteration from the head: Find fills *pos and returns the head's data (nullptr when empty);
+// FindNext advances *pos and returns the next data (nullptr at the end). The list must not
+// change while iterating.
+struct VelListPos { VelHandle list; int sub; int index; };
+VEL_API void* VelListFind(VelHandle list, int sub, VelListPos* pos);
+VEL_API void* VelListFindNext(VelListPos* pos);
+
+// ---------------------------------------------------------------------------------------------
+// Debug log. Levels: 0 error, 10 trace, 16 warning. Output: stderr in UTF-8 for levels enabled
+// by VEL_LOG (a number: levels up to it; default only 0 and 16). Any thread.
+VEL_API void VelDebugPrintf(int level, uint32_t channel, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+VEL_API void VelDebugVPrintf(int level, uint32_t channel, const char* fmt, va_list ap);
+// The error log (allocation failures and the like): always written, logged as level 0.
+VEL_API void VelErrorLogPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Nonzero in a debug run (VEL_DEBUG=1).
+VEL_API int VelDebugIs();
+// Nonzero when the level would be printed (lets callers skip building trace text).
+VEL_API int VelDebugLevelIs(int level);
+
+// ---------------------------------------------------------------------------------------------
+// Window and switches.
+// mode 0 window, 1 full screen. Refused (no-op) after VelDisableChangeWindowMode(1).
+VEL_API void VelWindowChangeMode(int mode);
+// 0 window, 1 full screen.
+VEL_API int VelCheckWindowMode();
+VEL_API void VelDisableChangeWindowMode(int disable);
+// Screen effects on/off (off makes effects end at once).
+VEL_API void VelEffectEnable(int enable);
+VEL_API int VelEffectEnableIs();
+// Hides the mouse cursor after ms without movement; 0 = never.
+VEL_API void VelCursorSetAutoHideTime(int ms);
+// Sets the window title (CP932).
+VEL_API void VelWindowSetTitle(const char* title);
+
+// ---------------------------------------------------------------------------------------------
+// Input, sampled once per frame. Key bits:
+enum : uint32_t {
+  VEL_KEY_ESC = 0x1, VEL_KEY_ENTER = 0x2, VEL_KEY_SPACE = 0x4, VEL_KEY_CTRL = 0x8,
+  VEL_KEY_SHIFT = 0x10, VEL_KEY_ALT = 0x20, VEL_KEY_BACKSPACE = 0x40, VEL_KEY_UP = 0x80,
+  VEL_KEY_DOWN = 0x100, VEL_KEY_LEFT = 0x200, VEL_KEY_RIGHT = 0x400,
+  VEL_KEY_F1 = 0x800,  // F(k+1) = 0x800 << k, k = 0..11
+  VEL_KEY_MOUSE_LEFT = 0x800000, VEL_KEY_MOUSE_RIGHT = 0x1000000, VEL_KEY_MOUSE_MIDDLE = 0x2000000,
+  VEL_KEY_DECIDE = 0x800006,
+};
+// Keys that went down since the previous frame (down & ~prev, plus a press and release
+// inside one frame).
+VEL_API uint32_t VelInputGetKeyPush();
+// Keys that went up since the previous frame.
+VEL_API uint32_t VelInputGetKeyPull();
+// Keys held now.
+VEL_API uint32_t VelInputGetKeyOn();
+// 8 on the frame Alt+Enter was pressed (the window-mode key), else 0.
+VEL_API uint32_t VelInputGetKeyEx();
+// Wheel movement of this frame, signed 16-bit, positive toward the user.
+VEL_API int VelInputGetWheel();
+// Mouse position in base-screen pixels (scaling and letterbox undone).
+VEL_API void VelInputGetMousePos(int* x, int* y);

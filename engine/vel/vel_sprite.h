@@ -1,0 +1,4 @@
+// VEL sprites, rendering and images.
+#pragma once
+#include <cstdint>
+#include "engine/vel/vel_api.h"

@@ -1,0 +1,98 @@
+// VEL internals shared by its families and backends. Never included by engine code.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/vel/vel_core.h"
+
+namespace vel {
+
+// ---- drivers, chosen at VelInit ----------------------------------------------------------
+// Raw input as a backend delivers it; the input model turns it into per-frame words.
+struct InputSink {
+  void (*key_down)(uint32_t bits);
+  void (*key_up)(uint32_t bits);
+  void (*mouse_move)(int screen_x, int screen_y);  // base-screen pixels
+  void (*wheel)(int toward_user);
+  void (*window_mode_key)();  // Alt+Enter
+  void (*quit)();             // the window was closed
+};
+
+struct PresentDriver {
+  const char* name;
+  bool (*init)(const VelInitParams& p);
+  void (*shutdown)();
+  // Pumps pending window events into the input sink.
+  void (*pump)(const InputSink& sink);
+  // Shows a composed frame: XRGB8888, w x h, pitch w.
+  void (*present)(const uint32_t* xrgb, int w, int h);
+  void (*set_fullscreen)(bool on);
+  void (*set_title)(const char* utf8);
+  void (*set_cursor_visible)(bool on);
+  void (*get_window_rect)(int* x, int* y, int* w, int* h);
+  void (*set_vsync)(bool on);
+};
+
+struct ClockDriver {
+  const char* name;
+  uint32_t (*now)();  // ms, wrapping
+};
+
+// The drivers in use (valid between VelInit and VelUninit).
+const PresentDriver& Present();
+const ClockDriver& Clock();
+bool HeadlessActive();
+
+// Driver tables of the two backends.
+const PresentDriver& SdlPresentDriver();
+const PresentDriver& HeadlessPresentDriver();
+const ClockDriver& MonotonicClock();
+const ClockDriver& ManualClock();
+
+// ---- frame ---------------------------------------------------------------------------------
+// The composed frame at the base-screen size (XRGB8888), owned by the core.
+struct FrameBuffer {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+FrameBuffer& Frame();
+// Composes every visible sprite into the frame (the render family implements it).
+void ComposeFrame(FrameBuffer& frame);
+// The last presented frame (for back-buffer copies and screen effects).
+const FrameBuffer& LastPresented();
+
+// One frame of the loop: pump, sample input, tasks, compose, present. Returns false once the
+// loop has ended.
+bool RunOneFrame();
+// Starts the loop (start function); false when it failed.
+bool LoopStart();
+// Frees every task (uninit once each).
+void LoopFinish();
+
+// The render lock: the main thread holds it for the whole frame; the work thread around
+// each piece of engine work.
+std::recursive_mutex& RenderLock();
+
+// ---- input model ---------------------------------------------------------------------------
+const InputSink& InputModelSink();
+void InputSampleFrame();  // once per frame, after the pump
+void InputReset();
+
+// ---- logging -------------------------------------------------------------------------------
+// Capture hook for tests (the headless control sets it). Lines are CP932 as given.
+using LogHook = void (*)(int level, const char* line, void* user);
+void SetLogHook(LogHook hook, void* user);
+
+// ---- memory failure injection ----------------------------------------------------------------
+// Returns true when this allocation must fail (tests).
+bool AllocShouldFail();
+
+// Params as VelInit got them (and as the window left them).
+VelInitParams& Params();
+
+}  // namespace vel
