@@ -162,3 +162,9 @@ VEL_API uint32_t VelInputGetKeyEx();
 VEL_API int VelInputGetWheel();
 // Mouse position in base-screen pixels (scaling and letterbox undone).
 VEL_API void VelInputGetMousePos(int* x, int* y);
+
+// ---------------------------------------------------------------------------------------------
+// Monitors (desktop pixels). Headless: one 1920x1080 monitor.
+VEL_API int VelMonitorCount();
+// Rectangle of monitor i (0-based); 0 when i is out of range (out untouched).
+VEL_API int VelMonitorRect(int i, VelRect* out);
