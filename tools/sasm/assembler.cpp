@@ -85,7 +85,7 @@ class Assembler {
   void BuildImages(Images* out);
 
   void Error(int line, const std::string& msg) {
-    if (vErrors.size() < kMaxErrors) vErrors.push_back("line " + std::to_string(line) + ": " + msg);
+    if (vErrors.size() < kMaxErrors) vErrors.push_back({line, "line " + std::to_string(line) + ": " + msg});
   }
   bool Expect(const std::vector<Token>& t, size_t& i, std::string_view punct, int line, const char* what) {
     if (i < t.size() && t[i].eType == Token::kPunct && t[i].sText == punct) { ++i; return true; }
@@ -93,7 +93,7 @@ class Assembler {
     return false;
   }
 
-  std::vector<std::string> vErrors;
+  std::vector<std::pair<int, std::string>> vErrors;  // line, message
   std::vector<Statement> vCode;
   uint32_t dwCodeSize = 0;
   std::map<std::string, Symbol> mSymbols;
@@ -801,8 +801,9 @@ bool Assembler::Run(std::string_view source, Images* out, std::string* error) {
   BuildImages(out);
   if (!vErrors.empty()) {
     if (error) {
+      std::stable_sort(vErrors.begin(), vErrors.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
       error->clear();
-      for (const std::string& e : vErrors) *error += e + "\n";
+      for (const auto& e : vErrors) *error += e.second + "\n";
     }
     return false;
   }
