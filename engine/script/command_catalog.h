@@ -20,7 +20,7 @@
 
 struct EngineContext;
 // A script command handler: nonzero when it handled the command.
-using CommandHandler = int (*)(EngineContext&);
+using CommandHandler = int (*)(EngineContext* ctx);
 
 namespace command_catalog {
 

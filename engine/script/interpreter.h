@@ -6,7 +6,7 @@
 
 struct EngineContext;
 
-using CommandHandler = int (*)(EngineContext* ctx);
+#include "engine/script/command_catalog.h"  // CommandHandler
 
 // One command group's handler array, indexed by the low 16 bits of the command code.
 struct CommandGroup {
