@@ -1,0 +1,5 @@
+// The rotating string variables.
+// Plain data: zero is the initial state.
+#pragma once
+
+struct StringVariableBlock {};
