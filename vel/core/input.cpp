@@ -1,0 +1,120 @@
+// The input model: backends report raw events; once per frame they become the push, pull and
+// held words. A press and release inside one frame reports both push and pull.
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "vel/core/internal.h"
+
+namespace vel {
+namespace {
+
+struct InputState {
+  // Accumulated since the last sample.
+  uint32_t down = 0;
+  uint32_t pressed = 0;
+  uint32_t released = 0;
+  int wheel = 0;
+  bool mode_key = false;
+  int mouse_x = 0, mouse_y = 0;
+  bool moved = false;
+  // This frame's words.
+  uint32_t push = 0, pull = 0, on = 0, ex = 0;
+  int frame_wheel = 0;
+  int frame_x = 0, frame_y = 0;
+  uint32_t last_move_time = 0;
+  bool cursor_hidden = false;
+};
+
+std::mutex g_input_mutex;
+InputState g_in;
+int g_hide_ms = 0;
+
+void KeyDown(uint32_t bits) {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.pressed |= bits & ~g_in.down;
+  g_in.down |= bits;
+}
+void KeyUp(uint32_t bits) {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.released |= bits & g_in.down;
+  g_in.down &= ~bits;
+}
+void MouseMove(int x, int y) {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.mouse_x = x;
+  g_in.mouse_y = y;
+  g_in.moved = true;
+}
+void Wheel(int toward_user) {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.wheel += toward_user;
+}
+void ModeKey() {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.mode_key = true;
+}
+void Quit() { VelEnd(); }
+
+const InputSink kSink{KeyDown, KeyUp, MouseMove, Wheel, ModeKey, Quit};
+
+}  // namespace
+
+const InputSink& InputModelSink() { return kSink; }
+
+void InputSampleFrame() {
+  bool show_cursor = false, hide_cursor = false;
+  {
+    std::lock_guard<std::mutex> lock(g_input_mutex);
+    InputState& s = g_in;
+    s.push = s.pressed;
+    s.pull = s.released;
+    s.on = s.down;
+    s.ex = s.mode_key ? 8u : 0u;
+    s.frame_wheel = std::clamp(s.wheel, -32768, 32767);
+    s.frame_x = s.mouse_x;
+    s.frame_y = s.mouse_y;
+    s.pressed = s.released = 0;
+    s.wheel = 0;
+    s.mode_key = false;
+    uint32_t now = VeltimeGetTime();
+    if (s.moved || (s.push & (VEL_KEY_MOUSE_LEFT | VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE))) {
+      s.last_move_time = now;
+      if (s.cursor_hidden) { s.cursor_hidden = false; show_cursor = true; }
+    } else if (g_hide_ms > 0 && !s.cursor_hidden && now - s.last_move_time >= static_cast<uint32_t>(g_hide_ms)) {
+      s.cursor_hidden = true;
+      hide_cursor = true;
+    }
+    s.moved = false;
+  }
+  if (show_cursor && Present().set_cursor_visible) Present().set_cursor_visible(true);
+  if (hide_cursor && Present().set_cursor_visible) Present().set_cursor_visible(false);
+}
+
+void InputReset() {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in = InputState{};
+  g_in.last_move_time = VeltimeGetTime();
+}
+
+void InputSetCursorHide(int ms) {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_hide_ms = ms < 0 ? 0 : ms;
+  if (g_hide_ms == 0 && g_in.cursor_hidden) {
+    g_in.cursor_hidden = false;
+    if (Present().set_cursor_visible) Present().set_cursor_visible(true);
+  }
+}
+
+}  // namespace vel
+
+VEL_API uint32_t VelInputGetKeyPush() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.push; }
+VEL_API uint32_t VelInputGetKeyPull() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.pull; }
+VEL_API uint32_t VelInputGetKeyOn() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.on; }
+VEL_API uint32_t VelInputGetKeyEx() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.ex; }
+VEL_API int VelInputGetWheel() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.frame_wheel; }
+VEL_API void VelInputGetMousePos(int* x, int* y) {
+  std::lock_guard<std::mutex> l(vel::g_input_mutex);
+  if (x) *x = vel::g_in.frame_x;
+  if (y) *y = vel::g_in.frame_y;
+}

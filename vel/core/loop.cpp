@@ -1,0 +1,386 @@
+// VelInit / VelRun / VelUninit, the task scheduler and the frame loop.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/cp932.h"
+#include "vel/core/handle_table.h"
+#include "vel/core/internal.h"
+
+namespace vel {
+
+void TimeRefresh();
+void ManualTimeAdvance(uint32_t ms);
+void TimeResetManual();
+void InputSetCursorHide(int ms);
+void ListsClear();
+bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
+void WorkStart();
+void WorkStop();
+
+namespace {
+
+struct Task {
+  VelTaskFunc init = nullptr;
+  VelTaskFunc uninit = nullptr;
+  VelTaskFunc frame = nullptr;
+  void* block = nullptr;
+  int priority = 0;
+  std::string name;
+  bool uninit_done = false;
+};
+
+HandleTable<Task>& Tasks() {
+  static HandleTable<Task> table;
+  return table;
+}
+
+struct LoopState {
+  bool initialised = false;
+  bool headless_requested = false;
+  const PresentDriver* present = nullptr;
+  const ClockDriver* clock = nullptr;
+  VelInitParams params{};
+  std::atomic<bool> ended{false};
+  std::atomic<void*> task_data{nullptr};
+  VelHandle current_task = 0;
+  int frame_rate = 60;
+  uint32_t frames = 0;
+  uint32_t frame_limit = 0;     // VEL_FRAMES (0 = none)
+  std::string shot_dir;         // VEL_SHOTS
+  uint32_t shot_every = 1;
+  bool work_sync = false;       // headless tests: each frame waits for the work queue
+  int window_mode = 0;
+  bool window_mode_locked = false;
+  int effects_enabled = 1;
+  std::chrono::steady_clock::time_point next_frame{};
+  std::chrono::steady_clock::time_point last_present{};
+};
+
+LoopState g;
+FrameBuffer g_frame;
+FrameBuffer g_presented;
+std::recursive_mutex g_render_lock;
+
+bool EnvOn(const char* name) {
+  const char* s = std::getenv(name);
+  return s != nullptr && *s != 0 && std::strcmp(s, "0") != 0;
+}
+
+void FreeTask(VelHandle h) {
+  std::unique_ptr<Task> t = Tasks().Remove(h);
+  if (!t) return;
+  if (!t->uninit_done) {
+    t->uninit_done = true;
+    VelHandle saved = g.current_task;
+    g.current_task = h;
+    if (t->uninit) t->uninit(t->block);
+    g.current_task = saved;
+  }
+  if (g.task_data.load() == t->block) g.task_data.store(nullptr);
+  std::free(t->block);
+}
+
+void PaceFrame() {
+  using namespace std::chrono;
+  if (HeadlessActive()) return;
+  if (g.frame_rate <= 0) return;  // unlimited
+  auto period = microseconds(1000000 / g.frame_rate);
+  auto now = steady_clock::now();
+  if (g.next_frame.time_since_epoch().count() == 0 || now - g.next_frame > milliseconds(100)) g.next_frame = now;
+  g.next_frame += period;
+  if (g.next_frame > now) std::this_thread::sleep_until(g.next_frame);
+}
+
+}  // namespace
+
+const PresentDriver& Present() { return g.present ? *g.present : HeadlessPresentDriver(); }
+const ClockDriver& Clock() {
+  if (g.clock) return *g.clock;
+  return (g.headless_requested || EnvOn("VEL_HEADLESS")) ? ManualClock() : MonotonicClock();
+}
+bool HeadlessActive() { return g.present == &HeadlessPresentDriver() || (!g.present && (g.headless_requested || EnvOn("VEL_HEADLESS"))); }
+VelInitParams& Params() { return g.params; }
+FrameBuffer& Frame() { return g_frame; }
+const FrameBuffer& LastPresented() { return g_presented; }
+std::recursive_mutex& RenderLock() { return g_render_lock; }
+
+void HeadlessRequest(bool on) { g.headless_requested = on; }
+void HeadlessWorkSync(bool on) { g.work_sync = on; }
+uint32_t FrameCount() { return g.frames; }
+
+// Default composition until sprites exist: a black frame. The render family defines the
+// real one (a strong symbol replaces this weak one inside libvel.so).
+__attribute__((weak)) void ComposeFrame(FrameBuffer& frame) {
+  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
+}
+
+void ComposeNow() {
+  std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+  ComposeFrame(g_frame);
+}
+
+bool LoopStart() {
+  if (!g.initialised) return false;
+  g.ended = false;
+  WorkStart();
+  TimeRefresh();
+  if (g.params.lpStartFunc) {
+    std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+    if (g.params.lpStartFunc() == 0) {
+      g.ended = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool RunOneFrame() {
+  if (!g.initialised || g.ended) return false;
+  TimeRefresh();
+  Present().pump(InputModelSink());
+  InputSampleFrame();
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+    std::vector<uint32_t> order = Tasks().Handles();
+    std::vector<std::pair<std::pair<int, uint32_t>, uint32_t>> sorted;
+    sorted.reserve(order.size());
+    for (uint32_t h : order) {
+      if (Task* t = Tasks().Get(h)) sorted.push_back({{t->priority, h}, h});
+    }
+    std::sort(sorted.begin(), sorted.end());
+    for (auto& e : sorted) {
+      if (g.ended) break;  // no frame function runs after VelEnd
+      Task* t = Tasks().Get(e.second);
+      if (t == nullptr || t->frame == nullptr) continue;
+      g.current_task = e.second;
+      t->frame(t->block);
+      g.current_task = 0;
+    }
+    ComposeFrame(g_frame);
+  }
+  using namespace std::chrono;
+  auto now = steady_clock::now();
+  // Unlimited frame rate (skipping): present at most every 16 ms.
+  bool present = g.frame_rate > 0 || HeadlessActive() || now - g.last_present >= milliseconds(16);
+  if (present) {
+    Present().present(g_frame.pixels.data(), g_frame.width, g_frame.height);
+    g_presented = g_frame;
+    g.last_present = now;
+  }
+  ++g.frames;
+  if (!g.shot_dir.empty() && g.frames % g.shot_every == 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06u.png", g.frames);
+    WriteFramePng(g.shot_dir + name, g_frame);
+  }
+  if (g.frame_limit != 0 && g.frames >= g.frame_limit) g.ended = true;
+  if (g.work_sync) VelWorkWaitIdle();
+  PaceFrame();
+  return !g.ended;
+}
+
+void LoopFinish() {
+  g.ended = true;
+  // Jobs still queued finish first (they take the render lock per step), then the thread is
+  // joined: no job can touch task data once it is freed.
+  WorkStop();
+  // Each uninit exactly once; an uninit may free other tasks itself.
+  std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+  for (;;) {
+    std::vector<uint32_t> hs = Tasks().Handles();
+    if (hs.empty()) break;
+    FreeTask(hs.front());
+  }
+}
+
+void HeadlessAdvance(uint32_t ms) { ManualTimeAdvance(ms); }
+
+}  // namespace vel
+
+using vel::g;
+
+VEL_API void VelDefaultCreate(VelInitParams* p) {
+  if (p == nullptr) return;
+  *p = VelInitParams{};
+  std::snprintf(p->szTitle, sizeof p->szTitle, "sorvane");
+  std::snprintf(p->szClassName, sizeof p->szClassName, "sorvane");
+  p->nFrameRate = 60;
+  p->nWindowWidth = p->nScreenWidth = 1280;
+  p->nWindowHeight = p->nScreenHeight = 720;
+  VelPoint c{};
+  VelWindowGetPosCenter(&c, p->nWindowWidth, p->nWindowHeight);
+  p->nWindowX = c.x;
+  p->nWindowY = c.y;
+  p->dwRenderFlags = 0x9;
+  p->dwExtra[0] = 0;
+  p->dwExtra[1] = 0;
+  p->dwExtra[2] = 1;
+  p->dwExtra[3] = 0;
+}
+
+VEL_API int VelInit(const VelInitParams* p) {
+  if (p == nullptr) {
+    std::fprintf(stderr, "vel: VelInit: no parameters\n");
+    return 0;
+  }
+  if (g.initialised) VelUninit();
+  g.params = *p;
+  if (g.params.nScreenWidth <= 0 || g.params.nScreenHeight <= 0 || g.params.nScreenWidth > 8192 ||
+      g.params.nScreenHeight > 8192) {
+    std::fprintf(stderr, "vel: VelInit: bad screen size %dx%d\n", g.params.nScreenWidth, g.params.nScreenHeight);
+    return 0;
+  }
+  bool headless = g.headless_requested || vel::EnvOn("VEL_HEADLESS");
+  g.present = headless ? &vel::HeadlessPresentDriver() : &vel::SdlPresentDriver();
+  g.clock = headless ? &vel::ManualClock() : &vel::MonotonicClock();
+  if (!g.present->init(g.params)) {
+    g.present = nullptr;
+    g.clock = nullptr;
+    return 0;
+  }
+  g.frame_rate = g.params.nFrameRate == -1 ? -1 : 60;
+  g.frames = 0;
+  g.ended = false;
+  g.window_mode = g.params.bFullScreen ? 1 : 0;
+  g.effects_enabled = 1;
+  const char* frames = std::getenv("VEL_FRAMES");
+  g.frame_limit = frames ? static_cast<uint32_t>(std::strtoul(frames, nullptr, 10)) : 0;
+  const char* shots = std::getenv("VEL_SHOTS");
+  g.shot_dir = shots ? shots : "";
+  const char* every = std::getenv("VEL_SHOT_EVERY");
+  g.shot_every = every ? static_cast<uint32_t>(std::strtoul(every, nullptr, 10)) : 1;
+  if (g.shot_every == 0) g.shot_every = 1;
+  vel::g_frame.width = g.params.nScreenWidth;
+  vel::g_frame.height = g.params.nScreenHeight;
+  vel::g_frame.pixels.assign(static_cast<size_t>(g.params.nScreenWidth) * g.params.nScreenHeight, 0xFF000000u);
+  vel::g_presented = vel::g_frame;
+  vel::TimeRefresh();
+  vel::InputReset();
+  if (g.present->set_vsync) g.present->set_vsync(g.frame_rate > 0 && g.params.dwExtra[2] != 0);
+  g.initialised = true;
+  vel::WorkStart();
+  return 1;
+}
+
+VEL_API int VelRun() {
+  if (!g.initialised) return 0;
+  if (vel::LoopStart()) {
+    bool headless = vel::HeadlessActive();
+    while (vel::RunOneFrame()) {
+      if (headless) vel::ManualTimeAdvance(16);
+    }
+  }
+  vel::LoopFinish();
+  return 1;
+}
+
+VEL_API void VelUninit() {
+  if (!g.initialised) return;
+  vel::LoopFinish();
+  vel::ListsClear();
+  if (g.present) g.present->shutdown();
+  g.present = nullptr;
+  g.clock = nullptr;
+  g.initialised = false;
+  g.window_mode_locked = false;
+  g.task_data = nullptr;
+}
+
+VEL_API void VelGetSystemParameters(VelInitParams* p) {
+  if (p == nullptr) return;
+  *p = g.params;
+  if (g.initialised && vel::Present().get_window_rect) {
+    vel::Present().get_window_rect(&p->nWindowX, &p->nWindowY, &p->nWindowWidth, &p->nWindowHeight);
+  }
+  p->bFullScreen = g.window_mode;
+  p->nFrameRate = g.frame_rate;
+}
+
+VEL_API void VelFrameRateSet(int fps) {
+  int rate = fps == -1 ? -1 : 60;
+  if (rate == g.frame_rate) return;
+  g.frame_rate = rate;
+  if (g.initialised && vel::Present().set_vsync) vel::Present().set_vsync(rate > 0 && g.params.dwExtra[2] != 0);
+}
+
+VEL_API int VelFrameRateGet() { return g.frame_rate; }
+
+VEL_API void VelEnd() { g.ended = true; }
+VEL_API int VelEndIs() { return g.ended ? 1 : 0; }
+
+// ---- tasks ---------------------------------------------------------------------------------
+
+VEL_API VelHandle VelTaskCreate(VelTaskFunc init, VelTaskFunc uninit, size_t size, void** out, int priority,
+                                int reserved, const char* name) {
+  (void)reserved;
+  if (out) *out = nullptr;
+  if (vel::AllocShouldFail()) return 0;
+  void* block = std::calloc(1, size ? size : 1);
+  if (block == nullptr) return 0;
+  auto t = std::make_unique<vel::Task>();
+  t->init = init;
+  t->uninit = uninit;
+  t->block = block;
+  t->priority = priority;
+  t->name = name ? name : "";
+  VelHandle h = vel::Tasks().Add(std::move(t));
+  if (out) *out = block;
+  if (init) {
+    VelHandle saved = g.current_task;
+    g.current_task = h;
+    init(block);
+    g.current_task = saved;
+  }
+  return h;
+}
+
+VEL_API void VelTaskSetTaskData(VelHandle task) {
+  VEL_RESOLVE(t, vel::Tasks(), task, );
+  g.task_data.store(t->block);
+}
+
+VEL_API void* VelTaskGetTaskData(VelHandle task) {
+  if (task == 0) return g.task_data.load();
+  VEL_RESOLVE(t, vel::Tasks(), task, nullptr);
+  return t->block;
+}
+
+VEL_API void VelTaskChangeNext(VelTaskFunc frame) { VelTaskChangeNextOf(g.current_task, frame); }
+
+VEL_API void VelTaskChangeNextOf(VelHandle task, VelTaskFunc frame) {
+  VEL_RESOLVE(t, vel::Tasks(), task, );
+  t->frame = frame;
+}
+
+VEL_API void VelTaskFree(VelHandle task) { vel::FreeTask(task); }
+
+// ---- window and switches -------------------------------------------------------------------
+
+VEL_API void VelWindowChangeMode(int mode) {
+  if (g.window_mode_locked) return;
+  int m = mode ? 1 : 0;
+  if (m == g.window_mode) return;
+  g.window_mode = m;
+  if (g.initialised && vel::Present().set_fullscreen) vel::Present().set_fullscreen(m == 1);
+}
+
+VEL_API int VelCheckWindowMode() { return g.window_mode; }
+
+VEL_API void VelDisableChangeWindowMode(int disable) { g.window_mode_locked = disable != 0; }
+
+VEL_API void VelEffectEnable(int enable) { g.effects_enabled = enable ? 1 : 0; }
+VEL_API int VelEffectEnableIs() { return g.effects_enabled; }
+
+VEL_API void VelCursorSetAutoHideTime(int ms) { vel::InputSetCursorHide(ms); }
+
+VEL_API void VelWindowSetTitle(const char* title) {
+  if (title == nullptr) return;
+  std::snprintf(g.params.szTitle, sizeof g.params.szTitle, "%s", title);
+  if (g.initialised && vel::Present().set_title) vel::Present().set_title(platform::Cp932ToUtf8(title).c_str());
+}

@@ -1,0 +1,30 @@
+// Memory blocks: kind 1 zero-filled lasting blocks, kind 0 raw buffers. Failure injection lets
+// tests exercise every allocation-failure path.
+#include <atomic>
+#include <cstdlib>
+
+#include "vel/core/internal.h"
+
+namespace vel {
+namespace {
+std::atomic<int> g_fail_countdown{0};
+}
+
+bool AllocShouldFail() {
+  int n = g_fail_countdown.load(std::memory_order_relaxed);
+  while (n > 0) {
+    if (g_fail_countdown.compare_exchange_weak(n, n - 1)) return n == 1;
+  }
+  return false;
+}
+
+void SetAllocFailAt(int n) { g_fail_countdown.store(n > 0 ? n : 0); }
+
+}  // namespace vel
+
+VEL_API void* VelMemoryAlloc(size_t size, int kind) {
+  if (size == 0 || vel::AllocShouldFail()) return nullptr;
+  return kind == 1 ? std::calloc(1, size) : std::malloc(size);
+}
+
+VEL_API void VelMemoryFree(void* p) { std::free(p); }

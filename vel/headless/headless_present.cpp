@@ -1,0 +1,135 @@
+// The headless drivers: no window, input injected by the test (or nobody), frames kept in
+// memory. Complete enough to play a game without a display.
+#include <deque>
+#include <mutex>
+
+#include "vel/core/internal.h"
+#include "vel/headless/control.h"
+
+namespace vel {
+
+void HeadlessRequest(bool on);
+void HeadlessWorkSync(bool on);
+void ManualTimeSet(uint32_t ms);
+void ManualTimeAdvance(uint32_t ms);
+uint32_t ManualTimeGet();
+uint32_t FrameCount();
+void ComposeNow();
+void SetAllocFailAt(int n);
+bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
+
+namespace {
+
+struct Event {
+  enum Kind { kDown, kUp, kMove, kWheel, kModeKey, kQuit } kind;
+  uint32_t bits;
+  int x, y;
+};
+
+std::mutex g_events_mutex;
+std::deque<Event> g_events;
+int g_window_x = 0, g_window_y = 0, g_window_w = 0, g_window_h = 0;
+bool g_composed = false;
+
+void Queue(Event e) {
+  std::lock_guard<std::mutex> lock(g_events_mutex);
+  g_events.push_back(e);
+}
+
+bool Init(const VelInitParams& p) {
+  std::lock_guard<std::mutex> lock(g_events_mutex);
+  g_events.clear();
+  g_window_x = p.nWindowX;
+  g_window_y = p.nWindowY;
+  g_window_w = p.nWindowWidth;
+  g_window_h = p.nWindowHeight;
+  g_composed = false;
+  return true;
+}
+
+void Shutdown() {
+  std::lock_guard<std::mutex> lock(g_events_mutex);
+  g_events.clear();
+}
+
+void Pump(const InputSink& sink) {
+  std::deque<Event> events;
+  {
+    std::lock_guard<std::mutex> lock(g_events_mutex);
+    events.swap(g_events);
+  }
+  for (const Event& e : events) {
+    switch (e.kind) {
+      case Event::kDown: sink.key_down(e.bits); break;
+      case Event::kUp: sink.key_up(e.bits); break;
+      case Event::kMove: sink.mouse_move(e.x, e.y); break;
+      case Event::kWheel: sink.wheel(e.x); break;
+      case Event::kModeKey: sink.window_mode_key(); break;
+      case Event::kQuit: sink.quit(); break;
+    }
+  }
+}
+
+void PresentFrame(const uint32_t*, int, int) { g_composed = true; }
+void GetWindowRect(int* x, int* y, int* w, int* h) {
+  *x = g_window_x;
+  *y = g_window_y;
+  *w = g_window_w;
+  *h = g_window_h;
+}
+
+const PresentDriver kHeadless{"headless", Init, Shutdown, Pump, PresentFrame, nullptr, nullptr,
+                              nullptr, GetWindowRect, nullptr};
+
+}  // namespace
+
+const PresentDriver& HeadlessPresentDriver() { return kHeadless; }
+
+}  // namespace vel
+
+VEL_API void VelHeadlessEnable(int on) { vel::HeadlessRequest(on != 0); }
+
+VEL_API void VelHeadlessSetTime(uint32_t ms) { vel::ManualTimeSet(ms); }
+VEL_API void VelHeadlessAdvanceTime(uint32_t ms) { vel::ManualTimeAdvance(ms); }
+VEL_API uint32_t VelHeadlessGetTime() { return vel::ManualTimeGet(); }
+
+VEL_API int VelHeadlessStart() { return vel::LoopStart() ? 1 : 0; }
+VEL_API int VelHeadlessStep(uint32_t advance_ms) {
+  vel::ManualTimeAdvance(advance_ms);
+  return vel::RunOneFrame() ? 1 : 0;
+}
+VEL_API void VelHeadlessFinish() { vel::LoopFinish(); }
+VEL_API void VelHeadlessSetWorkSync(int on) { vel::HeadlessWorkSync(on != 0); }
+VEL_API uint32_t VelHeadlessFrameCount() { return vel::FrameCount(); }
+
+VEL_API void VelHeadlessKeyDown(uint32_t bits) { vel::Queue({vel::Event::kDown, bits, 0, 0}); }
+VEL_API void VelHeadlessKeyUp(uint32_t bits) { vel::Queue({vel::Event::kUp, bits, 0, 0}); }
+VEL_API void VelHeadlessMouseMove(int x, int y) { vel::Queue({vel::Event::kMove, 0, x, y}); }
+VEL_API void VelHeadlessWheel(int toward_user) { vel::Queue({vel::Event::kWheel, 0, toward_user, 0}); }
+VEL_API void VelHeadlessWindowModeKey() { vel::Queue({vel::Event::kModeKey, 0, 0, 0}); }
+VEL_API void VelHeadlessQuit() { vel::Queue({vel::Event::kQuit, 0, 0, 0}); }
+
+VEL_API const uint32_t* VelHeadlessFrame(int* width, int* height) {
+  if (!vel::g_composed) {
+    vel::ComposeNow();
+    vel::g_composed = true;
+  }
+  const vel::FrameBuffer& f = vel::Frame();
+  if (width) *width = f.width;
+  if (height) *height = f.height;
+  return f.pixels.empty() ? nullptr : f.pixels.data();
+}
+
+VEL_API void VelHeadlessCompose() {
+  vel::ComposeNow();
+  vel::g_composed = true;
+}
+
+VEL_API void VelHeadlessSetLogHook(VelHeadlessLogHook hook, void* user) { vel::SetLogHook(hook, user); }
+
+VEL_API void VelHeadlessFailAllocAt(int n) { vel::SetAllocFailAt(n); }
+
+VEL_API int VelHeadlessSavePng(const char* native_path) {
+  if (native_path == nullptr) return 0;
+  return vel::WriteFramePng(native_path, vel::Frame()) ? 1 : 0;
+}
