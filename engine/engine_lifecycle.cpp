@@ -4,6 +4,7 @@
 #include "engine/startup/startup_globals.h"
 #include "graphics/anime.h"
 #include "graphics/graphic_data.h"
+#include "graphics/render_target.h"
 
 namespace {
 
@@ -22,9 +23,7 @@ uint32_t AdvEngineInit(EngineContext* ctx) {
   AdvCommandRegisterAll();
   AdvScriptReset(ctx);
   AdvGraphicDataLoad(ctx);
-  ctx->hRenderTarget = VelRenderInit();
-  if (ctx->hRenderTarget == 0) return InitFailed("render init error");
-  VelRenderSetActive(ctx->hRenderTarget);
+  if (!AdvRenderTargetInit(ctx)) return InitFailed("render init error");
   ctx->hEngineList = VelListCreate();
   if (ctx->hEngineList == 0) return InitFailed("list create error");
   if (!AdvDataFileListInit(ctx)) return InitFailed("saveload initialize error");
@@ -40,7 +39,7 @@ uint32_t AdvEngineInit(EngineContext* ctx) {
   VelDebugSetData(14, AdvSoundDebugView(ctx, 0), 100);
   VelDebugSetData(15, AdvSoundDebugView(ctx, 1), 16);
 
-  b3DRender = Vel3DIs();
+  b3DRender = AdvRender3DIs();
   return 0;
 }
 
@@ -65,7 +64,6 @@ void AdvEngineUninit(EngineContext* ctx) {
   AdvScriptImageFree(ctx);
   VelListRelease(ctx->hEngineList);
   ctx->hEngineList = 0;
-  if (ctx->hRenderTarget != 0) VelRenderUninit(ctx->hRenderTarget);
-  ctx->hRenderTarget = 0;
+  AdvRenderTargetUninit(ctx);
   AdvDataListsFree(ctx);
 }

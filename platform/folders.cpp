@@ -1,6 +1,7 @@
 #include "platform/folders.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -11,17 +12,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/cp932.h"
 
 namespace platform {
-
-std::string NativePathFromCp932(std::string_view cp932) {
-  std::string p = Cp932ToUtf8(cp932);
-  for (char& c : p) {
-    if (c == '\\') c = '/';
-  }
-  return p;
-}
 
 namespace {
 
@@ -185,6 +177,26 @@ bool FolderListFiles(const std::string& folder, std::vector<std::string>* names)
     if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) names->push_back(e->d_name);
   }
   ::closedir(d);
+  return true;
+}
+
+bool FileReadPrefix(const std::string& path, void* buf, size_t n, size_t* got) {
+  *got = 0;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  auto* p = static_cast<char*>(buf);
+  while (*got < n) {
+    ssize_t r = ::read(fd, p + *got, n - *got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    *got += static_cast<size_t>(r);
+  }
+  ::close(fd);
   return true;
 }
 

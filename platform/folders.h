@@ -9,10 +9,6 @@
 
 namespace platform {
 
-// A CP932 engine path as a native one: the whole path is converted first (a trail byte can be
-// 0x5C), then '\' separators become '/'.
-std::string NativePathFromCp932(std::string_view cp932);
-
 // The XDG documents folder (XDG_DOCUMENTS_DIR, user-dirs.dirs, else $HOME/Documents); empty
 // when there is no home folder.
 std::string DocumentsFolder();
@@ -40,6 +36,10 @@ bool PathHasSystemPrefix(const std::string& path);
 
 // Creates an absolute folder path component by component (existing components are fine).
 bool FolderCreateAll(const std::string& path);
+
+// Reads up to n bytes from the start of a regular file; *got the count. false when it cannot
+// be opened (missing, a folder, no rights).
+bool FileReadPrefix(const std::string& path, void* buf, size_t n, size_t* got);
 
 // Names of the regular files directly in folder (no folders, no "." / ".."). false when the
 // folder cannot be listed.

@@ -16,9 +16,9 @@ struct VersionInfoBlock {
   char szSceneTitle[kAdvPathMax];
 };
 extern VersionInfoBlock VersionInfoStrings;
-// The save folder (CP932, '/' separated, no trailing '/').
+// The save folder (CP932, the engine's backslash form, no trailing separator).
 extern char (&SaveFolderPath)[kAdvPathMax];
-// The folder holding the program (CP932, no trailing '/').
+// The folder holding the program (CP932, backslash form, no trailing separator).
 extern char ProgramFolder[kAdvPathMax];
 
 // Base screen size selected by the build flags.
