@@ -5,6 +5,7 @@
 #include "engine/startup/startup_globals.h"
 #include "engine/startup/startup_texts.h"
 #include "platform/byte_io.h"
+#include "platform/cp932.h"
 #include "platform/file_io.h"
 #include "platform/native_path.h"
 
@@ -110,7 +111,9 @@ int AdvConfigSave() {
   r.dwRenderFlags |= 0x8;
   if (WriteRecord(path, r)) return 1;
   char text[kAdvPathMax * 2];
-  AdvStrFormat(text, sizeof text, ADV_TEXT_CONFIG_SAVE_FAILED, path);
+  // The player sees the path as the file manager shows it.
+  AdvStrFormat(text, sizeof text, ADV_TEXT_CONFIG_SAVE_FAILED,
+               platform::Utf8ToCp932(platform::NativePathFromCp932(path)).c_str());
   VelMessageBox(ADV_CAPTION_REPORT, text, VEL_BOX_OK, VEL_ICON_WARNING, 0);
   return 0;
 }
