@@ -15,6 +15,7 @@ int StartFunc() {
 void AdvRootTaskInit(void* block) {
   auto* d = static_cast<RootTaskData*>(block);
   bEngineReady = 0;
+  AdvSystemFilesBind(&d->files);
   if (!AdvSystemDataLoad(d)) {
     VelEnd();
     return;
@@ -41,4 +42,5 @@ void AdvRootTaskUninit(void* block) {
     AdvAccessDataSave(d);
   }
   AdvSystemDataFree(d);
+  AdvSystemFilesBind(nullptr);
 }
