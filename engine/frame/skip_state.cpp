@@ -21,7 +21,7 @@ uint32_t isAdvSkipIs(EngineContext* ctx) {
   const uint32_t on = VelInputGetKeyOn();
   const bool decide = (VelInputGetKeyPush() & VEL_KEY_DECIDE) != 0 && (on & VEL_KEY_ALT) == 0;
   const bool wheel = static_cast<int16_t>(VelInputGetWheel()) > 0 && (on & VEL_KEY_ALT) == 0;
-  const uint32_t advance = (decide || wheel) ? kSkipAdvance : 0;
+  const uint32_t advance = (decide || wheel) ? static_cast<uint32_t>(kSkipAdvance) : 0u;
   flags |= advance;
   if (on & VEL_KEY_CTRL) flags |= kSkipCtrl;
   if (ScriptPassId.load(std::memory_order_relaxed) == kPassMain) {

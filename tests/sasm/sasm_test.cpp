@@ -18,7 +18,7 @@
 namespace {
 
 // Test sources hold UTF-8 (this file is compiled to CP932 literals, so u8"" is used).
-std::string_view U8(const char8_t* s) { return {reinterpret_cast<const char*>(s)}; }
+std::string_view U8(const char* s) { return {s}; }
 
 std::string ReadGolden() {
   std::vector<uint8_t> bytes;
