@@ -2,6 +2,7 @@
 // yields, a script point is reached, the script ends or the stop flag is set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct EngineContext;
@@ -51,3 +52,5 @@ constexpr uint32_t kScriptRunWatchdog = 50000000;
 
 // Registers a handler in the registration table; a duplicate code is logged and not replaced.
 void CommandTableAdd(uint32_t code, CommandHandler handler);
+// Number of registered codes (after AdvCommandRegisterAll).
+size_t AdvCommandTableSize();

@@ -6,6 +6,9 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
 #include "engine/vel/vel.h"
+#include "tools/sasm/sasm.h"
+
+#include <gtest/gtest.h>
 
 namespace sorvane_test {
 
@@ -80,5 +83,20 @@ void EngineHarness::LoadCode(const std::vector<uint32_t>& code, const std::vecto
 }
 
 int EngineHarness::Run() { return AdvScriptRun(ctx_); }
+
+void EngineHarness::Assemble(const std::string& source) {
+  sasm::Images images;
+  std::string error;
+  ASSERT_TRUE(sasm::AssembleImages(source, &images, &error)) << error;
+  symbols_ = images.mSymbols;
+  Load(std::move(images.vScript), std::move(images.vFile), std::move(images.vText), std::move(images.vMem),
+       std::move(images.vPoint));
+}
+
+uint32_t EngineHarness::Symbol(const std::string& name) const {
+  auto it = symbols_.find(name);
+  EXPECT_NE(it, symbols_.end()) << "no symbol " << name;
+  return it == symbols_.end() ? 0 : it->second;
+}
 
 }  // namespace sorvane_test

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/engine_context.h"
@@ -28,11 +30,17 @@ class EngineHarness {
   void LoadCode(const std::vector<uint32_t>& code, const std::vector<uint32_t>& labels = {},
                 const std::vector<int32_t>& mem_words = {});
 
+  // Assembles sasm source and loads the result; fails the test on an assembly error.
+  void Assemble(const std::string& source);
+  // The value sasm gave a name (label number, TextId, FileId, table index, constant).
+  uint32_t Symbol(const std::string& name) const;
+
   int Run();
 
  private:
   EngineContext* ctx_;
   std::vector<uint8_t> script_, file_, text_, mem_, point_;
+  std::map<std::string, uint32_t> symbols_;
 };
 
 // Little-endian word vector -> bytes.
