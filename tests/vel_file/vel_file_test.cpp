@@ -227,6 +227,16 @@ TEST_F(VelFile, TruncatedOrGarbageArchivesAreRefused) {
   EXPECT_EQ(Read("b.txt"), std::string(3000, 'b'));
 }
 
+// The fuzz entry reads what the mount reads: every intact entry counts, a refused archive -1.
+TEST_F(VelFile, PacProbeCountsIntactEntries) {
+  std::string zip = BuildZip({{"a", "1"}, {"b", std::string(900, 'b'), true}, {"c/", ""}, {"d", "4"}});
+  EXPECT_EQ(VelFilePacProbe(zip.data(), zip.size()), 3);
+  zip[0] = 0;  // "a" loses its local header
+  EXPECT_EQ(VelFilePacProbe(zip.data(), zip.size()), 2);
+  EXPECT_EQ(VelFilePacProbe(zip.data(), zip.size() - 1), -1);
+  EXPECT_EQ(VelFilePacProbe(nullptr, 0), -1);
+}
+
 TEST_F(VelFile, MissingFilesAndBadHandlesFailHarmlessly) {
   ASSERT_EQ(VelSystemPathSet("data"), 1);
   VelFileEntry e{1, 2, 3};
