@@ -4,15 +4,19 @@
 #include "engine/engine_context.h"
 #include "engine/root_task.h"
 #include "engine/startup/startup_globals.h"
-#include "tests/support/vel_fixture.h"
+#include "tests/support/game_folder.h"
+
+#include <filesystem>
 
 namespace {
 
-class RootTask : public sorvane_test::VelFixture {
+class RootTask : public sorvane_test::GameFolderFixture {
  protected:
   void SetUp() override {
-    VelFixture::SetUp();
     AdvStartupGlobalsReset();
+    GameFolderFixture::SetUp();
+    Assemble(sorvane_test::kMinimalGame);
+    ExpectError("[file open error]");  // the first start has no system.dat
   }
 };
 
@@ -29,11 +33,11 @@ TEST_F(RootTask, StartsAndRunsFramesOnTheEngineContext) {
 
 TEST_F(RootTask, FailedEngineInitEndsTheLoopAndIsNotReady) {
   InitVel(1280, 720, StartFunc);
-  ExpectError("list create error");
-  VelHeadlessFailAllocAt(2);  // 1: the root task's block, 2: the engine list
+  ExpectError("pointlist load error");
+  std::filesystem::remove(dir_ + "/data/Point.dat");
   VelHeadlessStart();
   EXPECT_EQ(bEngineReady, 0);
-  EXPECT_TRUE(Logged("list create error", 0));
+  EXPECT_TRUE(Logged("pointlist load error", 0));
   EXPECT_EQ(VelHeadlessStep(16), 0);
   VelHeadlessFinish();
 }

@@ -12,7 +12,7 @@
 #include "platform/cp932.h"
 #include "platform/native_path.h"
 #include "tests/support/vel_fixture.h"
-#include "tests/vel_file/zip_builder.h"
+#include "tests/support/zip_builder.h"
 #include "vel/file/file_control.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/vel_file/zip_builder.h"
+#include "tests/support/zip_builder.h"
 
 #include <fstream>
 
