@@ -55,10 +55,16 @@ StampRead AdvSystemStampRead(uint32_t* out) {
 }
 
 int AdvScriptStampRead(uint32_t* out) {
-  char path[kAdvPathMax + 24];
-  if (!AdvStrFormat(path, sizeof path, "%s\\data\\Script.src", ProgramFolder)) return 0;
-  bool present = false;
-  return ReadWordAt(path, 4, out, &present) ? 1 : 0;
+  // Through the search locations: the script may be loose or in an archive.
+  int h = VelFileCreate("Script.src", nullptr);
+  if (h < 0) return 0;
+  uint8_t word[4];
+  bool ok = VelFileSeek(h, 4) == 0 && VelFileRead(h, word, 4) == 4;
+  VelFileClose(h);
+  if (!ok) return 0;
+  platform::ByteReader in(word, 4);
+  *out = in.U32();
+  return 1;
 }
 
 bool AdvSaveFileIsEngineOwn(const char* name) {

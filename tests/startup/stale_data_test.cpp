@@ -6,6 +6,7 @@
 #include "engine/startup/stale_data.h"
 #include "tests/startup/startup_test_util.h"
 #include "tests/support/vel_fixture.h"
+#include "vel/file/file_control.h"
 #include "vel/ui/ui_control.h"
 
 namespace {
@@ -20,9 +21,13 @@ class StaleData : public sorvane_test::VelFixture {
     save = dir + "/save";
     std::filesystem::create_directories(save);
     PointGlobalsAt(dir, save);
+    VelFileSetProgramFolder(dir.c_str());  // Script.src is read through VEL's data folder
+    VelSystemPathSet("data");
     VelHeadlessSetBoxHook(&StaleData::Box, this);
   }
   void TearDown() override {
+    VelSystemPathClear();
+    VelFileSetProgramFolder(nullptr);
     VelHeadlessSetBoxHook(nullptr, nullptr);
     VelHeadlessSetBoxAnswer(-1);
     VelFixture::TearDown();
