@@ -134,6 +134,7 @@ int CallCommand(EngineContext* ctx, uint32_t code, uint32_t result_index) {
 }  // namespace
 
 CommandGroup CommandGroupTable[kCommandGroupCount];
+uint32_t ScriptRunWatchdog = kScriptRunWatchdog;
 
 int32_t* AdvOperandDecode(EngineContext* ctx) {
   ScriptState& s = ctx->script;
@@ -199,7 +200,7 @@ int AdvScriptRun(EngineContext* ctx) {
   const uint8_t* const image = r.lpImage;
   const uint32_t size = image ? r.dwImageSize : 0;
   uint32_t pc = r.dwPc;
-  uint32_t budget = kScriptRunWatchdog;
+  uint32_t budget = ScriptRunWatchdog;
   // isAdvSkipIs is asked after the first instruction and after every instruction that may have
   // changed what it reads (commands, returns, resets, yields); flow arithmetic cannot.
   bool skip_stale = true;
@@ -235,7 +236,7 @@ int AdvScriptRun(EngineContext* ctx) {
     }
     if (--budget == 0) {
       VelDebugPrintf(0, 0, "[%u]script ran %u instructions without yielding: run stopped, skip ended", pc,
-                     kScriptRunWatchdog);
+                     ScriptRunWatchdog);
       ctx->words.dwSceneSkip = 0;
       ctx->words.dwHistorySkip = 0;
       break;

@@ -49,6 +49,8 @@ void AdvScriptJumpLabel(EngineContext* ctx, int32_t label);
 // Instructions one run may execute before the watchdog stops it (a script that never yields
 // would otherwise hang the game inside one frame).
 constexpr uint32_t kScriptRunWatchdog = 50000000;
+// The limit in force (the fuzz harness lowers it so endless loops end quickly).
+extern uint32_t ScriptRunWatchdog;
 
 // Registers a handler in the registration table; a duplicate code is logged and not replaced.
 void CommandTableAdd(uint32_t code, CommandHandler handler);
