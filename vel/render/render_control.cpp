@@ -1,0 +1,54 @@
+// Test and benchmark controls of the render family.
+#include "vel/render/render_control.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/vel/vel_sprite.h"
+#include "vel/image/image.h"
+#include "vel/render/band_pool.h"
+#include "vel/render/blend.h"
+
+VEL_API void VelRenderSetThreads(int n) { vel::render::PoolSetThreads(n); }
+VEL_API int VelRenderGetThreads() { return vel::render::PoolThreads(); }
+
+VEL_API void VelRenderTestBlendRow(int impl, int mode, uint32_t* dst, const uint32_t* src, int n, uint32_t opacity) {
+  if (dst == nullptr || src == nullptr || n <= 0 || mode < 3 || mode > 5 || opacity > 255) return;
+  if (impl == 0)
+    vel::render::BlendRowRef(mode, dst, src, n, opacity);
+  else
+    vel::render::BlendRow(mode, dst, src, n, opacity);
+}
+
+VEL_API int VelRenderTestPremultiplyRow(int impl, uint32_t* dst, const uint32_t* src, int n, uint32_t rgb) {
+  if (dst == nullptr || src == nullptr || n <= 0) return 0;
+  return (impl == 0 ? vel::render::PremultiplyRowRef(dst, src, n, rgb) : vel::render::PremultiplyRow(dst, src, n, rgb)) ? 1 : 0;
+}
+
+VEL_API void VelRenderTestFilterRow(int impl, uint32_t filters, uint32_t* px, int n) {
+  if (px == nullptr || n <= 0) return;
+  if (impl == 0)
+    vel::render::FilterRowRef(filters, px, n);
+  else
+    vel::render::FilterRow(filters, px, n);
+}
+
+VEL_API int VelImageTestDecode(const void* data, size_t size, const char* name, int* width, int* height,
+                               uint32_t* pixels, size_t capacity) {
+  if (data == nullptr && size != 0) return VEL_LOAD_BAD;
+  vel::image::Image img;
+  vel::image::ImageExtras ex;
+  std::string base;
+  vel::image::LoadStatus st = vel::image::LoadImageBytes(static_cast<const uint8_t*>(data), size, name ? name : "",
+                                                         &img, &ex, &base);
+  switch (st) {
+    case vel::image::LoadStatus::kOk: break;
+    case vel::image::LoadStatus::kMissing: return VEL_LOAD_MISSING;
+    case vel::image::LoadStatus::kBad: return VEL_LOAD_BAD;
+    case vel::image::LoadStatus::kBaseMissing: return VEL_LOAD_BASE_MISSING;
+  }
+  if (width) *width = img.width;
+  if (height) *height = img.height;
+  if (pixels && capacity >= img.pixels.size()) std::memcpy(pixels, img.pixels.data(), img.pixels.size() * 4);
+  return VEL_LOAD_OK;
+}
