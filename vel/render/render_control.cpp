@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/vel/vel_sprite.h"
 #include "vel/image/image.h"
@@ -51,4 +52,11 @@ VEL_API int VelImageTestDecode(const void* data, size_t size, const char* name, 
   if (height) *height = img.height;
   if (pixels && capacity >= img.pixels.size()) std::memcpy(pixels, img.pixels.data(), img.pixels.size() * 4);
   return VEL_LOAD_OK;
+}
+
+VEL_API size_t VelImageTestEncodePng(const uint32_t* argb, int width, int height, void* out, size_t capacity) {
+  std::vector<uint8_t> png;
+  if (!vel::image::EncodePng(argb, width, height, &png)) return 0;
+  if (out && capacity >= png.size()) std::memcpy(out, png.data(), png.size());
+  return png.size();
 }

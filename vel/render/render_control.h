@@ -24,3 +24,7 @@ VEL_API void VelRenderTestFilterRow(int impl, uint32_t filters, uint32_t* px, in
 // capacity (in pixels) is enough, the straight ARGB pixels are copied out.
 VEL_API int VelImageTestDecode(const void* data, size_t size, const char* name, int* width, int* height,
                                uint32_t* pixels, size_t capacity);
+
+// Encodes straight ARGB pixels as PNG (fixtures are built by the tests). Returns the encoded
+// size (0 on failure); the bytes are copied to out when capacity is enough.
+VEL_API size_t VelImageTestEncodePng(const uint32_t* argb, int width, int height, void* out, size_t capacity);
