@@ -377,3 +377,27 @@ TEST_F(ImageLoadTest, KrxconvBuildsWhatTheLoaderReads) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageDecodeTest, JpegDecodesOpaqueNearTheOriginal) {
+  std::vector<uint32_t> px(16 * 8, 0xFF4080C0);
+  size_t n = VelImageTestEncodeJpeg(px.data(), 16, 8, 95, nullptr, 0);
+  ASSERT_GT(n, 0u);
+  Bytes jpeg(n);
+  VelImageTestEncodeJpeg(px.data(), 16, 8, 95, jpeg.data(), jpeg.size());
+  Decoded d = Decode(jpeg, "x.jpg");
+  ASSERT_EQ(d.code, VEL_LOAD_OK);
+  ASSERT_EQ(d.w, 16);
+  ASSERT_EQ(d.h, 8);
+  for (uint32_t p : d.px) {
+    EXPECT_EQ(p >> 24, 0xFFu);
+    EXPECT_NEAR(static_cast<int>((p >> 16) & 255), 0x40, 3);
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 255), 0x80, 3);
+    EXPECT_NEAR(static_cast<int>(p & 255), 0xC0, 3);
+  }
+  jpeg.resize(jpeg.size() / 2);  // cut in half: refused
+  EXPECT_EQ(Decode(jpeg, "x.jpg").code, VEL_LOAD_BAD);
+}
+
+}  // namespace

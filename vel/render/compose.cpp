@@ -144,10 +144,13 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
     if (maxx < 0 || maxy < 0 || minx > frame.width || miny > frame.height) return false;
     if (!pixman_f_transform_invert(&inv, &fwd)) return false;
     if (!pixman_transform_from_pixman_f_transform(&d->inverse, &inv)) return false;
-    d->x0 = std::max(0, static_cast<int>(std::floor(minx)) - 1);
-    d->y0 = std::max(0, static_cast<int>(std::floor(miny)) - 1);
-    d->x1 = std::min(frame.width, static_cast<int>(std::ceil(maxx)) + 1);
-    d->y1 = std::min(frame.height, static_cast<int>(std::ceil(maxy)) + 1);
+    // Clamped in double first: a far corner may be beyond any int.
+    auto clampx = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(frame.width))); };
+    auto clampy = [&](double v) { return static_cast<int>(std::clamp(v, 0.0, double(frame.height))); };
+    d->x0 = clampx(std::floor(minx) - 1);
+    d->y0 = clampy(std::floor(miny) - 1);
+    d->x1 = clampx(std::ceil(maxx) + 1);
+    d->y1 = clampy(std::ceil(maxy) + 1);
   }
   if (d->x0 >= d->x1 || d->y0 >= d->y1) return false;
   const uint32_t* bits = CacheBits(s);

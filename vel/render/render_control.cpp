@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <turbojpeg.h>
+
 #include "engine/vel/vel_sprite.h"
 #include "vel/image/image.h"
 #include "vel/render/band_pool.h"
@@ -59,4 +61,20 @@ VEL_API size_t VelImageTestEncodePng(const uint32_t* argb, int width, int height
   if (!vel::image::EncodePng(argb, width, height, &png)) return 0;
   if (out && capacity >= png.size()) std::memcpy(out, png.data(), png.size());
   return png.size();
+}
+
+VEL_API size_t VelImageTestEncodeJpeg(const uint32_t* argb, int width, int height, int quality, void* out,
+                                      size_t capacity) {
+  if (argb == nullptr || !vel::image::SideOk(width, height)) return 0;
+  tjhandle tj = tjInitCompress();
+  if (tj == nullptr) return 0;
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  int rc = tjCompress2(tj, reinterpret_cast<const unsigned char*>(argb), width, width * 4, height, TJPF_BGRA, &jpeg,
+                       &size, TJSAMP_444, quality, TJFLAG_ACCURATEDCT);
+  size_t n = rc == 0 ? size : 0;
+  if (n && out && capacity >= n) std::memcpy(out, jpeg, n);
+  tjFree(jpeg);
+  tjDestroy(tj);
+  return n;
 }

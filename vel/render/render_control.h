@@ -28,3 +28,7 @@ VEL_API int VelImageTestDecode(const void* data, size_t size, const char* name, 
 // Encodes straight ARGB pixels as PNG (fixtures are built by the tests). Returns the encoded
 // size (0 on failure); the bytes are copied to out when capacity is enough.
 VEL_API size_t VelImageTestEncodePng(const uint32_t* argb, int width, int height, void* out, size_t capacity);
+
+// Encodes straight ARGB pixels as a JPEG of the given quality (alpha dropped), as above.
+VEL_API size_t VelImageTestEncodeJpeg(const uint32_t* argb, int width, int height, int quality, void* out,
+                                      size_t capacity);
