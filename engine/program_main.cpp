@@ -1,11 +1,5 @@
 // The program entry.
-#include "engine/vel/vel.h"
+#include "engine/startup/program_start.h"
+#include "platform/file_io.h"
 
-int main() {
-  VelInitParams p;
-  VelDefaultCreate(&p);
-  if (!VelInit(&p)) return 0;
-  VelRun();
-  VelUninit();
-  return 0;
-}
+int main(int argc, char** argv) { return AdvProgramMain(platform::ProgramPath(), argc, argv); }

@@ -11,3 +11,4 @@
 #include "engine/vel/vel_core.h"
 #include "engine/vel/vel_file.h"
 #include "engine/vel/vel_sprite.h"
+#include "engine/vel/vel_ui.h"

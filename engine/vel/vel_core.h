@@ -162,3 +162,25 @@ VEL_API uint32_t VelInputGetKeyEx();
 VEL_API int VelInputGetWheel();
 // Mouse position in base-screen pixels (scaling and letterbox undone).
 VEL_API void VelInputGetMousePos(int* x, int* y);
+
+// ---------------------------------------------------------------------------------------------
+// Monitors (desktop pixels). Headless: one 1920x1080 monitor.
+VEL_API int VelMonitorCount();
+// Rectangle of monitor i (0-based); 0 when i is out of range (out untouched).
+VEL_API int VelMonitorRect(int i, VelRect* out);
+
+// ---------------------------------------------------------------------------------------------
+// The work thread: one thread running queued jobs in FIFO order.
+using VelWorkFunc = void (*)(void* param);
+// Queues fn(param) for the work thread and returns at once. 1, or 0 when VEL is not running.
+// Any thread.
+VEL_API int VelAttachWorkProcess(VelWorkFunc fn, void* param);
+// Nonzero on the work thread.
+VEL_API int VelIsWorkThreadId();
+// The render lock: the main thread holds it for each whole frame; work-thread code takes it
+// around each piece of engine work and leaves it around file reads. Recursive.
+VEL_API void VelRenderLockEnter();
+VEL_API void VelRenderLockLeave();
+// Blocks until every queued job has finished (the caller must not hold the render lock
+// while jobs still need it). Main thread.
+VEL_API void VelWorkWaitIdle();

@@ -27,3 +27,23 @@ VEL_API void VelWindowMinSize(int* w, int* h) {
   if (w) *w = 136;
   if (h) *h = 39;
 }
+
+namespace vel {
+int SdlMonitorCount();
+bool SdlMonitorRect(int i, VelRect* out);
+}
+
+VEL_API int VelMonitorCount() {
+  if (!vel::HeadlessActive()) {
+    int n = vel::SdlMonitorCount();
+    if (n > 0) return n;
+  }
+  return 1;
+}
+
+VEL_API int VelMonitorRect(int i, VelRect* out) {
+  if (out == nullptr || i < 0 || i >= VelMonitorCount()) return 0;
+  if (!vel::HeadlessActive() && vel::SdlMonitorRect(i, out)) return 1;
+  *out = VelRect{0, 0, 1920, 1080};
+  return 1;
+}

@@ -20,6 +20,8 @@ void TimeResetManual();
 void InputSetCursorHide(int ms);
 void ListsClear();
 bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
+void WorkStart();
+void WorkStop();
 
 namespace {
 
@@ -52,6 +54,7 @@ struct LoopState {
   uint32_t frame_limit = 0;     // VEL_FRAMES (0 = none)
   std::string shot_dir;         // VEL_SHOTS
   uint32_t shot_every = 1;
+  bool work_sync = false;       // headless tests: each frame waits for the work queue
   int window_mode = 0;
   bool window_mode_locked = false;
   int effects_enabled = 1;
@@ -108,6 +111,7 @@ const FrameBuffer& LastPresented() { return g_presented; }
 std::recursive_mutex& RenderLock() { return g_render_lock; }
 
 void HeadlessRequest(bool on) { g.headless_requested = on; }
+void HeadlessWorkSync(bool on) { g.work_sync = on; }
 uint32_t FrameCount() { return g.frames; }
 
 // Default composition until sprites exist: a black frame. The render family defines the
@@ -124,6 +128,7 @@ void ComposeNow() {
 bool LoopStart() {
   if (!g.initialised) return false;
   g.ended = false;
+  WorkStart();
   TimeRefresh();
   if (g.params.lpStartFunc) {
     std::lock_guard<std::recursive_mutex> lock(g_render_lock);
@@ -175,14 +180,18 @@ bool RunOneFrame() {
     WriteFramePng(g.shot_dir + name, g_frame);
   }
   if (g.frame_limit != 0 && g.frames >= g.frame_limit) g.ended = true;
+  if (g.work_sync) VelWorkWaitIdle();
   PaceFrame();
   return !g.ended;
 }
 
 void LoopFinish() {
+  g.ended = true;
+  // Jobs still queued finish first (they take the render lock per step), then the thread is
+  // joined: no job can touch task data once it is freed.
+  WorkStop();
   // Each uninit exactly once; an uninit may free other tasks itself.
   std::lock_guard<std::recursive_mutex> lock(g_render_lock);
-  g.ended = true;
   for (;;) {
     std::vector<uint32_t> hs = Tasks().Handles();
     if (hs.empty()) break;
@@ -255,6 +264,7 @@ VEL_API int VelInit(const VelInitParams* p) {
   vel::InputReset();
   if (g.present->set_vsync) g.present->set_vsync(g.frame_rate > 0 && g.params.dwExtra[2] != 0);
   g.initialised = true;
+  vel::WorkStart();
   return 1;
 }
 

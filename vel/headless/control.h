@@ -24,6 +24,10 @@ VEL_API int VelHeadlessStep(uint32_t advance_ms);
 VEL_API void VelHeadlessFinish();
 VEL_API uint32_t VelHeadlessFrameCount();
 
+// With sync on, every frame ends by waiting until the work queue is empty, so background
+// jobs finish deterministically between frames.
+VEL_API void VelHeadlessSetWorkSync(int on);
+
 // Input injection, delivered at the next frame's pump (in order).
 VEL_API void VelHeadlessKeyDown(uint32_t bits);
 VEL_API void VelHeadlessKeyUp(uint32_t bits);

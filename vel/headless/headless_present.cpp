@@ -9,6 +9,7 @@
 namespace vel {
 
 void HeadlessRequest(bool on);
+void HeadlessWorkSync(bool on);
 void ManualTimeSet(uint32_t ms);
 void ManualTimeAdvance(uint32_t ms);
 uint32_t ManualTimeGet();
@@ -98,6 +99,7 @@ VEL_API int VelHeadlessStep(uint32_t advance_ms) {
   return vel::RunOneFrame() ? 1 : 0;
 }
 VEL_API void VelHeadlessFinish() { vel::LoopFinish(); }
+VEL_API void VelHeadlessSetWorkSync(int on) { vel::HeadlessWorkSync(on != 0); }
 VEL_API uint32_t VelHeadlessFrameCount() { return vel::FrameCount(); }
 
 VEL_API void VelHeadlessKeyDown(uint32_t bits) { vel::Queue({vel::Event::kDown, bits, 0, 0}); }

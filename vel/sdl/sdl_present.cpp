@@ -198,3 +198,21 @@ bool SdlUsableBounds(VelRect* out) {
 }
 
 }  // namespace vel
+
+namespace vel {
+
+int SdlMonitorCount() {
+  if (!VideoUp()) return 0;
+  int n = SDL_GetNumVideoDisplays();
+  return n > 0 ? n : 0;
+}
+
+bool SdlMonitorRect(int i, VelRect* out) {
+  if (!VideoUp()) return false;
+  SDL_Rect r;
+  if (SDL_GetDisplayBounds(i, &r) != 0) return false;
+  *out = VelRect{r.x, r.y, r.x + r.w, r.y + r.h};
+  return true;
+}
+
+}  // namespace vel

@@ -1,0 +1,21 @@
+// Engine words shared by several modules (skip and auto words, latches, unwind count, ...).
+// Plain data: zero is the initial state. Each owner adds the words it reads and writes.
+#pragma once
+
+#include <cstdint>
+
+struct EngineWords {
+  int32_t nSpritePriorityBase;
+  uint32_t dwKeyCancelMask;
+  uint32_t dwKeyCancelSwitch;
+  uint32_t dwPushKeyLatch;       // OR of the pushed keys since get_push_key_latch read it
+  uint32_t dwSkip;               // skip mode (the skip byte)
+  uint32_t dwAuto;               // auto mode
+  uint32_t dwSceneSkip;          // forced scene skip
+  uint32_t dwHistorySkip;        // forced history skip
+  uint32_t dwHistorySkipTarget;  // pc where the history skip ends
+  uint32_t dwUnwindCount;        // lpop: frames to unwind at the next ret
+  uint32_t dwBeginSkip;
+  uint32_t dwLatchedAdvance;
+  uint32_t dwUnread;
+};

@@ -1,0 +1,105 @@
+#include "engine/script/call_stack.h"
+
+#include <initializer_list>
+
+#include "engine/engine_context.h"
+#include "engine/frame/skip_state.h"
+#include "engine/script/interpreter.h"
+#include "engine/script/script_state.h"
+#include "engine/vel/vel.h"
+
+int AdvDataEntryPush(EngineContext* ctx, uint32_t offset, uint32_t kind, int sub) {
+  ScriptRunner& r = ctx->script.runner;
+  DataEntry* e = nullptr;
+  if (VelListGetDataCount(ctx->hEngineList, sub) < kCallStackMax)
+    e = static_cast<DataEntry*>(VelMemoryAlloc(sizeof(DataEntry), 1));
+  if (e == nullptr) {
+    VelErrorLogPrintf("[%d]memory allocate error DataEntry", static_cast<int>(r.dwPc));
+    return 0;
+  }
+  e->dwOffset = offset;
+  e->dwKind = kind;
+  if (!VelListPush(ctx->hEngineList, e, sub)) {
+    VelMemoryFree(e);
+    VelErrorLogPrintf("[%d]memory allocate error DataEntry", static_cast<int>(r.dwPc));
+    return 0;
+  }
+  return 1;
+}
+
+void AdvScriptReturn(EngineContext* ctx) {
+  ScriptState& s = ctx->script;
+  ScriptRunner& r = s.runner;
+  bool quiet = false;
+  auto* e = static_cast<DataEntry*>(VelListPop(ctx->hEngineList, kEngineListThreadResume));
+  if (e != nullptr) {
+    if (ctx->scriptThread.nRunning > 0) --ctx->scriptThread.nRunning;
+    r.bYield = 1;
+    quiet = true;
+  } else {
+    e = static_cast<DataEntry*>(VelListPop(ctx->hEngineList, kEngineListCallStack));
+    if (e == nullptr) {
+      AdvScriptReset(ctx);
+      r.dwPc = r.dwRestartOffset;
+      VelDebugPrintf(0, 0, "戻り先がないので始めから開始します %x", r.dwPc);
+      VelDebugPrintf(10, 0, "戻り先がないので始めから開始します %x", r.dwPc);
+      return;
+    }
+    if (e->dwKind == kDataEntryClick || e->dwKind == kDataEntryHandler) r.bYield = 1;
+    if (e->dwKind == kDataEntryThread) {
+      r.bYield = 1;
+      if (ctx->scriptThread.nRunning > 0) --ctx->scriptThread.nRunning;
+      quiet = true;
+    }
+  }
+  if (ctx->words.dwUnwindCount > 0) {
+    for (uint32_t i = 0; i < ctx->words.dwUnwindCount; ++i) {
+      s.X = AdvStackPop(ctx);
+      s.T = AdvStackPop(ctx);
+    }
+    ctx->words.dwUnwindCount = 0;
+  }
+  r.dwPc = e->dwOffset;
+  VelMemoryFree(e);
+  if (!quiet) {
+    VelDebugPrintf(10, 0, "ret [%u] stack(%d)", r.dwPc, s.nIntStackCount);
+    VelDebugPrintf(10, 0, "%s", "");
+  }
+}
+
+int AdvThreadCallIs(EngineContext* ctx) {
+  VelListPos pos;
+  for (void* d = VelListFind(ctx->hEngineList, kEngineListCallStack, &pos); d; d = VelListFindNext(&pos))
+    if (static_cast<DataEntry*>(d)->dwKind == kDataEntryThread) return 1;
+  return 0;
+}
+
+void AdvCallStackClear(EngineContext* ctx) {
+  for (int sub : {kEngineListCallStack, kEngineListThreadResume})
+    while (void* d = VelListPop(ctx->hEngineList, sub)) VelMemoryFree(d);
+}
+
+int32_t AdvScriptPointPush(EngineContext* ctx) {
+  if (AdvSkipForcedIs(isAdvSkipIs(ctx))) return 0;
+  ScriptRunner& r = ctx->script.runner;
+  if (r.nScriptPointDepth < 0) r.nScriptPointDepth = 0;
+  if (r.nScriptPointDepth >= kScriptPointMax) {
+    VelDebugPrintf(0, 0, "[%d]script point push stack over", static_cast<int>(r.dwPc));
+    return -1;
+  }
+  r.dwScriptPoints[r.nScriptPointDepth++] = r.dwPc;
+  return static_cast<int32_t>(r.dwPc);
+}
+
+uint32_t AdvScriptPointPop(EngineContext* ctx) {
+  if (AdvSkipForcedIs(isAdvSkipIs(ctx))) return 0;
+  ScriptRunner& r = ctx->script.runner;
+  if (r.nScriptPointDepth <= 0 || r.nScriptPointDepth > kScriptPointMax) {
+    r.nScriptPointDepth = 0;
+    VelDebugPrintf(0, 0, "[%d]script point pop stack none", static_cast<int>(r.dwPc));
+    return 0;
+  }
+  uint32_t top = r.dwScriptPoints[--r.nScriptPointDepth];
+  r.dwScriptPoints[r.nScriptPointDepth] = 0;
+  return top;
+}

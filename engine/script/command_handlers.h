@@ -1,0 +1,5 @@
+// Declarations of every command handler the catalogue rows name. Each command group's owner
+// adds its handler header here when its commands are built.
+#pragma once
+
+#include "engine/script/command_catalog.h"

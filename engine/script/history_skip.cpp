@@ -1,0 +1,19 @@
+#include "engine/script/history_skip.h"
+
+#include "engine/engine_context.h"
+#include "engine/script/call_stack.h"
+#include "engine/vel/vel.h"
+
+// The save point, backlog jump and screen cover of the skip's end belong to the save, backlog
+// and layer modules; they join here as those modules arrive.
+void AdvHistorySkipEnd(EngineContext* ctx) {
+  ScriptRunner& r = ctx->script.runner;
+  VelDebugPrintf(10, 0, "history_skip end [%x:%x]", ctx->words.dwHistorySkipTarget, r.dwPc);
+  VelListPos pos;
+  for (void* d = VelListFind(ctx->hEngineList, kEngineListCallStack, &pos); d; d = VelListFindNext(&pos)) {
+    auto* e = static_cast<DataEntry*>(d);
+    VelDebugPrintf(10, 0, "  stack [%u] kind %u", e->dwOffset, e->dwKind);
+  }
+  ctx->words.dwHistorySkip = 0;
+  r.bYield = 1;
+}

@@ -1,0 +1,56 @@
+// The word-code interpreter: AdvScriptRun executes flow-group instructions until a command
+// yields, a script point is reached, the script ends or the stop flag is set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct EngineContext;
+
+#include "engine/script/command_catalog.h"  // CommandHandler
+
+// One command group's handler array, indexed by the low 16 bits of the command code.
+struct CommandGroup {
+  const CommandHandler* lpHandlers;
+  uint32_t dwSlots;
+};
+constexpr int kCommandGroupCount = 0x18;
+// Groups 0x00-0x17 (0x00 and 0x01 empty): the dispatch of call_command.
+extern CommandGroup CommandGroupTable[kCommandGroupCount];
+
+// Flow-group instruction numbers (group 0x0001 in the high half of the word).
+enum FlowOp : uint32_t {
+  kOpMov = 0x01, kOpAdd, kOpSub, kOpImul, kOpIdiv, kOpBand, kOpBor, kOpBxor, kOpGoto,
+  kOpIfNotGoto, kOpGosub, kOpEq, kOpNe, kOpLe, kOpGe, kOpLt, kOpGt, kOpLor, kOpLand, kOpLnot,
+  kOpEnd, kOpNop, kOpCallCommand, kOpRet, kOpReset, kOpImod, kOpShl, kOpSar, kOpNeg, kOpPop,
+  kOpPush, kOpFrameEnter, kOpFrameLeave,
+};
+constexpr uint32_t kFlowOpCount = 0x21;
+
+// Runs the interpreter from ctx's pc. 1, or 0 when it ended with the stop flag set.
+int AdvScriptRun(EngineContext* ctx);
+
+// Decodes the operand word at pc (pc += 4) into the address of its value. Out-of-range
+// indexes give a sink word that reads 0 and drops writes (logged at level 0).
+int32_t* AdvOperandDecode(EngineContext* ctx);
+
+// The operand stack: "not stack" / "stack over" at level 0 on misuse.
+int32_t AdvStackPop(EngineContext* ctx);
+void AdvStackPush(EngineContext* ctx, int32_t value);
+// Stores the running command's result in R[result index].
+void AdvResultSet(EngineContext* ctx, int32_t value);
+// Steps pc back over the running 12-byte command so it runs again next frame. 1, or 0 with
+// nothing changed while a forced skip runs.
+int AdvCommandRetry(EngineContext* ctx);
+
+// Jumps to a label (code base + its offset).
+void AdvScriptJumpLabel(EngineContext* ctx, int32_t label);
+
+// Instructions one run may execute before the watchdog stops it (a script that never yields
+// would otherwise hang the game inside one frame).
+constexpr uint32_t kScriptRunWatchdog = 50000000;
+
+// Registers a handler in the registration table; a duplicate code is logged and not replaced.
+void CommandTableAdd(uint32_t code, CommandHandler handler);
+// Number of registered codes (after AdvCommandRegisterAll).
+size_t AdvCommandTableSize();

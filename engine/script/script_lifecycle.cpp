@@ -1,0 +1,41 @@
+// The run-state reset. Each owner's part is called in the one fixed order; modules not built
+// yet join the order as they arrive.
+#include "engine/engine_context.h"
+#include "engine/frame/skip_state.h"
+#include "engine/script/call_stack.h"
+#include "engine/script/script_state.h"
+#include "engine/vel/vel.h"
+
+void AdvScriptReset(EngineContext* ctx) {
+  EngineWords& w = ctx->words;
+  w.dwSceneSkip = 0;
+  w.dwHistorySkip = 0;
+  w.dwAuto = 0;
+  w.dwSkip = 0;
+  w.nSpritePriorityBase = 0;
+  w.dwKeyCancelMask = 0;
+  w.dwBeginSkip = 0;
+  w.dwLatchedAdvance = 0;
+  AdvAdvanceLatchDisarm();
+  ctx->scriptThread = {};
+  ScriptState& s = ctx->script;
+  ScriptRunner& r = s.runner;
+  r.nScriptPointDepth = 0;
+  for (uint32_t& p : r.dwScriptPoints) p = 0;
+  for (int32_t& v : s.IntStack) v = 0;
+  s.nIntStackCount = 0;
+  s.X = 0;
+  s.T = 0;
+  ctx->callStack = {};
+  for (int32_t& v : s.RegisterFile) v = 0;
+  for (int32_t& v : s.FrameArray) v = 0;
+  for (int32_t& v : s.UserMemory) v = 0;
+  ScriptMessageBlock& m = ctx->messageBlock;
+  m.bPending = 0;
+  for (ScriptMessageSlot& slot : m.slots) slot = {};
+  if (ctx->hEngineList) {
+    while (void* d = VelListPopFirst(ctx->hEngineList)) VelMemoryFree(d);
+  }
+}
+
+void AdvScriptDebugViewsFill(EngineContext* ctx) { (void)ctx; }

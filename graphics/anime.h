@@ -1,0 +1,6 @@
+// The .ani program slots (global, outside the context).
+#pragma once
+
+struct EngineContext;
+
+void AdvAnimeReleaseAll();

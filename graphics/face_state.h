@@ -1,0 +1,5 @@
+// Face slots.
+// Plain data: zero is the initial state.
+#pragma once
+
+struct FaceSlot {};

@@ -1,0 +1,23 @@
+// Ini files with the private-profile rules: "[section]" headers and "key=value" lines, section
+// and key names compared case-insensitively (ASCII) with blanks around them ignored, blanks
+// around a value dropped and one pair of matching quotes around it removed, ';' lines comments,
+// the first matching section and key win. Values are bytes (CP932 in the engine).
+// Writes replace the file atomically.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// Copies the value (or def when the file, section or key is missing) into out, at most cap - 1
+// bytes (never splitting a CP932 character), NUL-terminated. Returns the bytes copied.
+size_t IniReadString(const std::string& path, const char* section, const char* key, const char* def,
+                     char* out, size_t cap);
+// The same on ini text already in memory; *found tells whether the key was there.
+std::string IniLookup(const std::string& text, const char* section, const char* key, bool* found);
+
+// Sets key in section (adding either when missing) and rewrites the file atomically.
+bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value);
+
+}  // namespace platform

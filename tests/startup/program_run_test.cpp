@@ -1,0 +1,121 @@
+// The program as a player starts it: a game folder holding sorvane, dll/ and sorvane.ver.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/config_file.h"
+#include "platform/file_io.h"
+#include "platform/single_instance.h"
+#include "tests/startup/startup_test_util.h"
+#include "tests/support/vel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace startup_test;
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = sorvane_test::MakeTempDir("program");
+    game = root + "/game";
+    fs::create_directories(game);
+    fs::copy_file(std::string(SORVANE_BUILD_DIR) + "/sorvane", game + "/sorvane");
+    fs::copy(std::string(SORVANE_BUILD_DIR) + "/dll", game + "/dll", fs::copy_options::recursive);
+    WriteVer("");
+    fs::create_directories(root + "/run");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  void WriteVer(const std::string& comments) {
+    WriteText(game + "/sorvane.ver",
+              "CompanyName=sorvane/test\nProductName=sorvane-test\nOriginalFilename=sorvane\nComments=" + comments + "\n");
+  }
+  // Runs the program headless; returns its exit code, stderr in err.
+  int Run(const std::string& extra_env = "", const std::string& args = "") {
+    std::string cmd = "cd '" + game + "' && env HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
+                      "/cfg' XDG_RUNTIME_DIR='" + root + "/run' VEL_HEADLESS=1 VEL_FRAMES=10 " + extra_env +
+                      " ./sorvane " + args + " 2>'" + root + "/err.txt'";
+    int status = std::system(cmd.c_str());
+    std::ifstream in(root + "/err.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    err = ss.str();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string root, game, err;
+};
+
+TEST_F(ProgramRun, RunsTenFramesAndLeavesA36ByteConfig) {
+  ASSERT_EQ(Run(), 0) << err;
+  EXPECT_EQ(fs::file_size(game + "/save/config.dat"), 36u);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(platform::FileReadAll(game + "/save/config.dat", &bytes));
+  ConfigRecord r = {};
+  ASSERT_TRUE(AdvConfigParse(bytes.data(), bytes.size(), &r));
+  EXPECT_EQ(r.dwRenderFlags & 0x8u, 0x8u);
+  // First start: the window question was put (and answered with its default, a window).
+  EXPECT_NE(err.find(u8"初起動時のウインドウモードを設定します。"), std::string::npos) << err;
+}
+
+TEST_F(ProgramRun, MissingVersionFileIsStartupError0001) {
+  fs::remove(game + "/sorvane.ver");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_NE(err.find(u8"起動エラー"), std::string::npos) << err;
+  EXPECT_NE(err.find(u8"ファイル情報が見つかりませんでした。[0x0001]"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(game + "/save"));
+}
+
+TEST_F(ProgramRun, SecondInstanceExitsSilentlyUnlessBoot2Skip) {
+  ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+  int fd = -1;
+  ASSERT_EQ(platform::SingleInstanceAcquire("sorvane-test", &fd), platform::InstanceLock::kAcquired);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(err, "");
+  WriteVer("-BOOT2SKIP");
+  EXPECT_EQ(Run(), 0) << err;
+  platform::SingleInstanceRelease(&fd);
+  WriteVer("");
+  EXPECT_EQ(Run(), 0) << err;
+  ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(ProgramRun, StaleDataExitCodesAndFilesLeft) {
+  struct Case { const char* name; const char* comments; const char* answer; int code; bool system_left; };
+  const Case cases[] = {
+      {"yes deletes and plays", "", "VEL_BOX_ANSWER=yes", 0, false},
+      {"no ends, data kept", "", "VEL_BOX_ANSWER=no", 0, true},
+      {"-DISWND deletes unasked", "-DISWND", "VEL_BOX_ANSWER=no", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteVer(c.comments);
+    WriteBytes(game + "/data/Script.src", ScriptImage(2));
+    WriteBytes(game + "/save/system.dat", SystemDat(1));
+    WriteText(game + "/save/save001.dat", "slot");
+    WriteText(game + "/save/mine.txt", "player's own file");
+    EXPECT_EQ(Run(c.answer), c.code) << err;
+    EXPECT_EQ(fs::exists(game + "/save/system.dat"), c.system_left);
+    EXPECT_EQ(fs::exists(game + "/save/save001.dat"), c.system_left);
+    EXPECT_TRUE(fs::exists(game + "/save/mine.txt"));
+    EXPECT_EQ(err.find(u8"検証結果") != std::string::npos, std::string(c.comments).empty()) << err;
+  }
+}
+
+TEST_F(ProgramRun, InstallerIniChoosesTheSaveFolder) {
+  WriteText(root + "/cfg/sorvane/sorvane.ini", "[INSTALL]\nSaveFold=" + root + "/elsewhere/save\n");
+  ASSERT_EQ(Run(), 0) << err;
+  EXPECT_EQ(fs::file_size(root + "/elsewhere/save/config.dat"), 36u);
+  EXPECT_FALSE(fs::exists(game + "/save"));
+  WriteVer(" -DL");
+  ASSERT_EQ(Run(), 0) << err;
+  EXPECT_TRUE(fs::exists(game + "/save/config.dat"));
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The work thread: FIFO jobs (background script blocks, voice and image loads). Shutdown
+// waits for the queue to drain and joins the thread before any task data is freed.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "vel/core/internal.h"
+
+namespace vel {
+namespace {
+
+struct Job {
+  VelWorkFunc fn;
+  void* param;
+};
+
+std::mutex g_mutex;
+std::condition_variable g_wake;
+std::condition_variable g_idle;
+std::deque<Job> g_queue;
+std::thread g_thread;
+bool g_running = false;
+bool g_stop = false;
+int g_busy = 0;
+thread_local bool t_is_worker = false;
+
+void WorkerMain() {
+  t_is_worker = true;
+  std::unique_lock<std::mutex> lock(g_mutex);
+  for (;;) {
+    g_wake.wait(lock, [] { return g_stop || !g_queue.empty(); });
+    if (g_queue.empty()) break;  // stopping and drained
+    Job job = g_queue.front();
+    g_queue.pop_front();
+    ++g_busy;
+    lock.unlock();
+    job.fn(job.param);
+    lock.lock();
+    --g_busy;
+    if (g_queue.empty() && g_busy == 0) g_idle.notify_all();
+  }
+}
+
+}  // namespace
+
+void WorkStart() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_running) return;
+  g_stop = false;
+  g_running = true;
+  g_thread = std::thread(WorkerMain);
+}
+
+void WorkStop() {
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_running) return;
+    g_stop = true;
+  }
+  g_wake.notify_all();
+  if (g_thread.joinable()) g_thread.join();
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_running = false;
+}
+
+bool WorkIdle() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_queue.empty() && g_busy == 0;
+}
+
+}  // namespace vel
+
+VEL_API int VelAttachWorkProcess(VelWorkFunc fn, void* param) {
+  if (fn == nullptr) return 0;
+  {
+    std::lock_guard<std::mutex> lock(vel::g_mutex);
+    if (!vel::g_running || vel::g_stop) return 0;
+    vel::g_queue.push_back({fn, param});
+  }
+  vel::g_wake.notify_one();
+  return 1;
+}
+
+VEL_API int VelIsWorkThreadId() { return vel::t_is_worker ? 1 : 0; }
+
+VEL_API void VelRenderLockEnter() { vel::RenderLock().lock(); }
+VEL_API void VelRenderLockLeave() { vel::RenderLock().unlock(); }
+
+VEL_API void VelWorkWaitIdle() {
+  if (vel::t_is_worker) return;
+  std::unique_lock<std::mutex> lock(vel::g_mutex);
+  vel::g_idle.wait(lock, [] { return vel::g_queue.empty() && vel::g_busy == 0; });
+}

@@ -1,0 +1,16 @@
+// File-family controls for tests and tools (engine code never includes this).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/vel/vel_api.h"
+
+// Points VEL at another program folder (native UTF-8 path); nullptr or "" goes back to the
+// running program's folder. Clears the search locations, which hang off the old folder.
+VEL_API void VelFileSetProgramFolder(const char* native_path);
+
+// Reads `data` as a .pac held in memory: the index, then every entry in full (inflating at most
+// 1 MB each). Returns the number of entries read intact, or -1 when the archive is refused.
+// Logs nothing. For the fuzz entry point.
+VEL_API int VelFilePacProbe(const void* data, size_t size);

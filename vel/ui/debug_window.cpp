@@ -1,0 +1,24 @@
+// Debug views: there are no debug windows in this runtime. The calls are accepted and noted
+// once so a debug run shows what it asked for.
+#include <atomic>
+
+#include "engine/vel/vel_core.h"
+#include "engine/vel/vel_ui.h"
+
+namespace {
+std::atomic<bool> g_noted{false};
+void NoteOnce() {
+  if (!g_noted.exchange(true)) VelDebugPrintf(10, 0, "debug windows are not available; debug views ignored");
+}
+}  // namespace
+
+VEL_API void VelDebugWindowCreate(int id, const char* title, int kind) {
+  (void)id; (void)title; (void)kind;
+  NoteOnce();
+}
+VEL_API void VelDebugSetData(int view, void* address_of_pointer, int words) {
+  (void)view; (void)address_of_pointer; (void)words;
+  NoteOnce();
+}
+VEL_API void VelDebugSetEBP(void* address) { (void)address; NoteOnce(); }
+VEL_API void VelDebugSetESP(void* address) { (void)address; NoteOnce(); }
