@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/vel_render/render_test_util.h"
+#include "vel/file/file_control.h"
 
 namespace {
 
@@ -254,6 +255,19 @@ TEST_F(ImageLoadTest, LoadsEachFormatFromDiskAndMissingFilesQuietly) {
   EXPECT_EQ(VelSpriteInfoCreate((dir_ + "/none.png").c_str(), 10, 10, 0), 0u);
 }
 
+TEST_F(ImageLoadTest, RelativeNamesComeFromTheSearchLocations) {
+  std::string data = dir_ + "/data";
+  ASSERT_EQ(std::system(("mkdir -p '" + data + "'").c_str()), 0);
+  WriteFile(data + "/Chara.png", Png(Picture(), 3, 2));
+  VelFileSetProgramFolder(dir_.c_str());
+  ASSERT_EQ(VelSystemPathSet("data"), 1);
+  VelHandle s = VelSpriteLoad(render_, "chara.png", 0);  // names match in any case
+  EXPECT_NE(s, 0u);
+  EXPECT_EQ(Pixels(s), Picture());
+  EXPECT_EQ(VelSpriteLoad(render_, "absent.png", 0), 0u);
+  VelFileSetProgramFolder(nullptr);
+}
+
 TEST_F(ImageLoadTest, KrxCarriesPositionCellsAndColour) {
   std::vector<uint32_t> sheet(8 * 4);
   for (int i = 0; i < 32; ++i) sheet[i] = (i % 8) < 4 ? 0xFFFF0000 : 0xFF0000FF;
@@ -285,12 +299,9 @@ TEST_F(ImageLoadTest, KrxCarriesPositionCellsAndColour) {
   VelSpriteGetRect(s, &r);
   EXPECT_EQ(r.left, 4);
   EXPECT_EQ(r.right, 8);
-  int w = 0, h = 0;
   VelHandle info_only = VelSpriteInfoCreate(path.c_str(), 0, 0, 0);
   EXPECT_NE(info_only, 0u);
   EXPECT_EQ(VelSpriteGetWidth(info_only), 8);
-  (void)w;
-  (void)h;
 
   // A PNG of the wrong size for its header is refused.
   kp.w = 9;

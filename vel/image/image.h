@@ -43,8 +43,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Image* out);
 // Header only: the size (and for PNG/JPEG/TGA/BMP nothing else). false when bad.
 bool PeekSize(Format f, const uint8_t* data, size_t size, int* w, int* h);
 
-// Reads a whole file by name. The default reads the native path (CP932 converted to UTF-8,
-// backslashes as separators); the file family replaces it with its search-path lookup.
+// Reads a whole file by name through the file family (search locations for relative names).
 // Returns false when the file does not exist or cannot be read.
 bool ReadImageFile(const std::string& cp932_path, std::vector<uint8_t>* out);
 

@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp932.h"
-#include "platform/file_io.h"
+#include "engine/vel/vel_file.h"
 #include "vel/image/image.h"
 
 namespace vel::image {
@@ -60,11 +59,27 @@ bool PeekSize(Format f, const uint8_t* d, size_t size, int* w, int* h) {
   }
 }
 
-__attribute__((weak)) bool ReadImageFile(const std::string& cp932_path, std::vector<uint8_t>* out) {
+bool ReadImageFile(const std::string& cp932_path, std::vector<uint8_t>* out) {
   if (cp932_path.empty()) return false;
-  std::string native = platform::Cp932ToUtf8(cp932_path);
-  std::replace(native.begin(), native.end(), '\\', '/');
-  return platform::FileReadAll(native, out, kMaxFileSize);
+  // Through the file family: the data folder and archives for relative names, the file itself
+  // for absolute paths.
+  int fd = VelFileCreate(cp932_path.c_str(), nullptr);
+  if (fd < 0) return false;
+  int64_t size = VelFileSize(fd);
+  bool ok = size >= 0 && static_cast<uint64_t>(size) <= kMaxFileSize;
+  if (ok) {
+    out->resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (ok && got < out->size()) {
+      size_t want = std::min<size_t>(out->size() - got, size_t{1} << 30);
+      int n = VelFileRead(fd, out->data() + got, static_cast<int>(want));
+      ok = n > 0;
+      if (ok) got += static_cast<size_t>(n);
+    }
+  }
+  VelFileClose(fd);
+  if (!ok) out->clear();
+  return ok;
 }
 
 LoadStatus LoadImageBytes(const uint8_t* data, size_t size, const std::string& path, Image* out,
