@@ -1,4 +1,142 @@
 // VEL sprites, rendering and images.
+//
+// A sprite holds straight (non-premultiplied) ARGB pixels (B,G,R,A bytes in memory, pitch =
+// width) and the attributes the compositor draws it with. Every frame the compositor draws all
+// shown sprites into the base-screen frame: a lower priority number is nearer the viewer (drawn
+// later); equal priorities draw the later-created sprite in front.
+//
+// Unless a line says otherwise: a sprite or render handle of 0 or a stale one makes the call a
+// no-op returning 0 / nullptr (out-parameters untouched); the main thread calls these, or the
+// work thread while it holds the render lock. Create, load and release may run on the work thread
+// without the render lock.
 #pragma once
+
+#include <cstddef>
 #include <cstdint>
+
 #include "engine/vel/vel_api.h"
+#include "engine/vel/vel_core.h"
+
+// ---------------------------------------------------------------------------------------------
+// Render target. There is one; its handle is the first argument of the sprite creators.
+// 0 when none was made (or after VelRenderUninit).
+VEL_API VelHandle VelRenderInit();
+VEL_API void VelRenderSetActive(VelHandle render);
+VEL_API VelHandle VelRenderGetActive();
+// Releases every sprite that is still alive, then the target.
+VEL_API void VelRenderUninit(VelHandle render);
+// 1: rotations take the float path and x/y rotations are drawn in perspective.
+VEL_API int Vel3DIs();
+
+// ---------------------------------------------------------------------------------------------
+// Creation. Sprites start hidden (VelSpriteViewCtrl shows them), colour 0xFFFFFFFF, scale 1,
+// render mode normal, source rect = the whole image (or its first cell), position 0.
+//
+// A transparent w x h sprite; 0 when w or h is <= 0 or > 8192, or memory is short.
+VEL_API VelHandle VelSpriteCreate(VelHandle render, int width, int height, int priority);
+// A sprite with a size and no pixels (used while skipping). path 0: w x h; otherwise the size
+// comes from the image file's header (w, h unused) and 0 is returned when it is missing or bad.
+// Every call is safe on such a sprite; it is never drawn and cannot be locked.
+VEL_API VelHandle VelSpriteInfoCreate(const char* path, int width, int height, int priority);
+// Loads .png, .jpg, .tga, .bmp or .krx (by content). 0 when the file is missing or bad (nothing
+// is logged: callers probe several extensions); VelSpriteLoadErrorGet says why.
+VEL_API VelHandle VelSpriteLoad(VelHandle render, const char* path, int priority);
+// The render handle is not checked (sprites outlive nothing but themselves). 0/stale: no-op.
+VEL_API void VelSpriteRelease(VelHandle render, VelHandle sprite);
+VEL_API void VelSpriteReleaseArray(VelHandle render, const VelHandle* sprites, int count);
+
+// Why the last failed load on this thread failed. Loads whose file was not found do not replace
+// an earlier reason of the same name (the engine probes extensions in turn); a load of another
+// name, or a successful one, clears it.
+enum : int {
+  VEL_LOAD_OK = 0,
+  VEL_LOAD_MISSING = 1,       // no such file
+  VEL_LOAD_BAD = 2,           // the file could not be decoded
+  VEL_LOAD_BASE_MISSING = 3,  // a .krx difference image whose base image is missing or bad
+};
+// Returns the reason; for VEL_LOAD_BASE_MISSING copies the base name (NUL-terminated, cut to
+// size - 1) into base_name when it is not null. Any thread (per-thread state).
+VEL_API int VelSpriteLoadErrorGet(char* base_name, size_t size);
+
+// ---------------------------------------------------------------------------------------------
+// Placement and appearance.
+VEL_API void VelSpriteSetPos(VelHandle sprite, float x, float y, float z);
+VEL_API void VelSpriteMovePos(VelHandle sprite, float dx, float dy, float dz);
+// An offset added to the position (effects move sprites through it).
+VEL_API void VelSpriteSetOffsetPos(VelHandle sprite, float x, float y);
+// Uniform scale about the pivot (the rect centre plus the centre offset).
+VEL_API void VelSpriteSetScale(VelHandle sprite, float scale);
+// Rotation in degrees about the pivot; z turns in the screen plane (clockwise on screen), x and
+// y tilt the sprite in perspective.
+VEL_API void VelSpriteSetRotateEx(VelHandle sprite, int x, int y, int z);
+VEL_API void VelSpriteSetRotateExFloat(VelHandle sprite, float x, float y, float z);
+// ARGB modulator: A is the opacity, RGB multiply the pixels. Default 0xFFFFFFFF.
+VEL_API void VelSpriteSetColor(VelHandle sprite, uint32_t argb);
+// Source rect in image pixels {left, top, right, bottom}; the display size is its size and its
+// top-left is drawn at the position. nullptr restores the default (whole image or cell 0).
+// Parts outside the image are transparent; an empty rect draws nothing.
+VEL_API void VelSpriteSetRect(VelHandle sprite, const VelRect* rect);
+VEL_API int VelSpriteGetRect(VelHandle sprite, VelRect* out);
+// Moves the rect to cell (cx, cy): left = cx * stride w, top = cy * stride h, size kept.
+VEL_API void VelSpriteRectSetPos(VelHandle sprite, int cx, int cy);
+// The cell stride; by default it follows the display size.
+VEL_API void VelSpriteSetOffsetRect(VelHandle sprite, int stride_w, int stride_h);
+// Moves the pivot away from the rect centre (pixels).
+VEL_API void VelSpriteSetCenterOffset(VelHandle sprite, int x, int y);
+// 0/1 normal, 2 add, 3 subtract, 4 multiply, 5 screen; others draw as normal.
+VEL_API void VelSpriteSetRenderMode(VelHandle sprite, int mode);
+// Options accumulate: 1 grey, 2 sepia, 3 negative, 4 night tint; 0x105..0x805 mosaic of level
+// 1..8 (blocks of 4 x level pixels); 0 clears them all. The set is applied in a fixed order
+// (mosaic, grey, sepia, negative, night; the largest mosaic level wins) whatever the order it
+// was built in. Unknown options are ignored.
+VEL_API void VelSpriteSetOption(VelHandle sprite, int option);
+VEL_API void VelSpriteChangePriority(VelHandle sprite, int priority);
+// 1 shows, 0 hides.
+VEL_API void VelSpriteViewCtrl(VelHandle sprite, int show);
+// Display size (the rect's), 0 for 0/stale.
+VEL_API int VelSpriteGetWidth(VelHandle sprite);
+VEL_API int VelSpriteGetHeight(VelHandle sprite);
+// Positions are composed at the base screen size and letterboxed: nothing to convert.
+VEL_API void VelSpriteConvertAspectPosition(VelHandle sprite, int type);
+
+// ---------------------------------------------------------------------------------------------
+// The sprite description kept in save files: 88 little-endian 32-bit words (352 bytes), no
+// pointers or handles. Words: 0 shown, 1 colour, 2-4 x, y, z (float), 5-6 offset x, y (float),
+// 7-8 image width, height, 9-10 display width, height, 11-12 centre offset x, y, 13 priority,
+// 14 scale (float), 15-17 rotation x, y, z (float), 18 render mode, 19-22 rect left, top,
+// right, bottom, 23-24 cell stride w, h (0 = follows the display size), 25 colour options
+// (bit n = option n), 26 mosaic levels (bit n = level n), 27 kind, 86 layout version, 87 the
+// program's own word. Other words are 0.
+struct VelSpriteInfo {
+  uint32_t dwWord[88];
+};
+static_assert(sizeof(VelSpriteInfo) == 352, "VelSpriteInfo is a save-file record");
+enum : uint32_t { VEL_SPRITE_INFO_VERSION = 1 };
+enum : int { VEL_SPRITE_IMAGE = 0, VEL_SPRITE_COLOR = 1, VEL_SPRITE_TEXT = 2, VEL_SPRITE_INFO = 3, VEL_SPRITE_MOVIE = 4 };
+// Fills *out (1), or leaves it and returns 0 for 0/stale.
+VEL_API int VelSpriteGetInfo(VelHandle sprite, VelSpriteInfo* out);
+// Applies everything but the image size and the kind. Values are checked (they come from save
+// files): a bad field is logged at level 0 and left as it was. A record without a layout
+// version (word 86 = 0) carries only the words the program reads. Display width and height
+// (9, 10) resize the rect when they differ from it. 1 on success.
+VEL_API int VelSpriteSetInfo(VelHandle sprite, const VelSpriteInfo* info);
+
+// ---------------------------------------------------------------------------------------------
+// Pixels. Lock returns the sprite's own straight ARGB pixels (no copy) and fills *width and
+// *height (either may be null); the pitch is always the width in pixels. nullptr for info-only
+// sprites. Unlock tells the compositor the pixels changed.
+VEL_API uint32_t* VelSpriteLock(VelHandle sprite, int* width, int* height);
+VEL_API void VelSpriteUnlock(VelHandle sprite);
+// Replaces the pixels of a box (clipped to the image) with argb; box nullptr = the whole image.
+struct VelPaintRect { int x, y, w, h; };
+VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t argb);
+// Copies the last presented frame into the sprite from its top-left (clipped to both), opaque.
+VEL_API void VelSpriteBackBafferCopy(VelHandle sprite);
+
+// ---------------------------------------------------------------------------------------------
+// Random numbers from one seedable generator (any thread).
+VEL_API void VelRandomSeed(uint32_t seed);
+// 32 random bits.
+VEL_API uint32_t VelRandom();
+// A non-negative number (31 random bits).
+VEL_API int VelRandomEx();

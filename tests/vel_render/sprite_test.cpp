@@ -1,0 +1,274 @@
+// Sprite handles, attributes and the saved sprite description.
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "tests/vel_render/render_test_util.h"
+
+namespace {
+
+using render_test::RenderFixture;
+
+class SpriteTest : public RenderFixture {};
+
+TEST_F(SpriteTest, ZeroStaleAndDoubleReleasedHandlesAreHarmless) {
+  VelHandle a = VelSpriteCreate(render_, 8, 8, 10);
+  ASSERT_NE(a, 0u);
+  VelSpriteRelease(render_, a);
+  VelSpriteRelease(render_, a);  // twice
+  VelHandle b = VelSpriteCreate(render_, 8, 8, 10);
+  EXPECT_NE(b, a) << "handles are never reused";
+  for (VelHandle h : {VelHandle{0}, a, VelHandle{0xDEADBEEF}}) {
+    VelSpriteSetPos(h, 1, 2, 3);
+    VelSpriteSetColor(h, 0);
+    VelSpriteViewCtrl(h, 1);
+    VelSpriteSetRect(h, nullptr);
+    VelSpriteRectSetPos(h, 1, 1);
+    VelSpriteSetOption(h, 1);
+    VelSpritePaint(h, nullptr, 0xFFFFFFFF);
+    VelSpriteUnlock(h);
+    VelSpriteBackBafferCopy(h);
+    EXPECT_EQ(VelSpriteGetWidth(h), 0);
+    EXPECT_EQ(VelSpriteLock(h, nullptr, nullptr), nullptr);
+    VelSpriteInfo info;
+    std::memset(&info, 0xAB, sizeof info);
+    EXPECT_EQ(VelSpriteGetInfo(h, &info), 0);
+    EXPECT_EQ(info.dwWord[0], 0xABABABABu) << "out-parameter untouched";
+    VelRect r{7, 7, 7, 7};
+    EXPECT_EQ(VelSpriteGetRect(h, &r), 0);
+    EXPECT_EQ(r.left, 7);
+  }
+  VelHandle arr[3] = {b, 0, a};
+  VelSpriteReleaseArray(render_, arr, 3);
+  EXPECT_EQ(VelSpriteGetWidth(b), 0);
+  Compose();  // nothing left to draw, nothing crashes
+  EXPECT_EQ(At(0, 0), 0u);
+  EXPECT_TRUE(Logged("invalid handle", 16));
+}
+
+TEST_F(SpriteTest, CreateRefusesBadSizesAndStaleRender) {
+  EXPECT_EQ(VelSpriteCreate(render_, 0, 10, 0), 0u);
+  EXPECT_EQ(VelSpriteCreate(render_, 10, -1, 0), 0u);
+  EXPECT_EQ(VelSpriteCreate(render_, 8193, 1, 0), 0u);
+  EXPECT_NE(VelSpriteCreate(render_, 8192, 1, 0), 0u);
+  EXPECT_EQ(VelSpriteCreate(0, 4, 4, 0), 0u);
+  EXPECT_EQ(VelRenderGetActive(), render_);
+}
+
+TEST_F(SpriteTest, NewSpriteIsTransparentHiddenAndWhole) {
+  VelHandle s = VelSpriteCreate(render_, 5, 3, 0);
+  int w = 0, h = 0;
+  uint32_t* px = VelSpriteLock(s, &w, &h);
+  ASSERT_NE(px, nullptr);
+  EXPECT_EQ(w, 5);
+  EXPECT_EQ(h, 3);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(px[i], 0u);
+  VelSpriteUnlock(s);
+  VelSpriteInfo info;
+  ASSERT_EQ(VelSpriteGetInfo(s, &info), 1);
+  EXPECT_EQ(info.dwWord[0], 0u);
+  EXPECT_EQ(info.dwWord[1], 0xFFFFFFFFu);
+  EXPECT_EQ(info.dwWord[7], 5u);
+  EXPECT_EQ(info.dwWord[9], 5u);
+  EXPECT_EQ(info.dwWord[10], 3u);
+  float scale;
+  std::memcpy(&scale, &info.dwWord[14], 4);
+  EXPECT_EQ(scale, 1.0f);
+  EXPECT_EQ(info.dwWord[86], VEL_SPRITE_INFO_VERSION);
+}
+
+TEST_F(SpriteTest, InfoOnlySpriteIsSafeEverywhere) {
+  VelHandle s = VelSpriteInfoCreate(nullptr, 64, 32, 7);
+  ASSERT_NE(s, 0u);
+  EXPECT_EQ(VelSpriteGetWidth(s), 64);
+  EXPECT_EQ(VelSpriteGetHeight(s), 32);
+  EXPECT_EQ(VelSpriteLock(s, nullptr, nullptr), nullptr);
+  VelSpritePaint(s, nullptr, 0xFFFFFFFF);
+  VelSpriteBackBafferCopy(s);
+  VelSpriteSetOption(s, 0x305);
+  VelSpriteSetScale(s, 2);
+  VelSpriteSetRotateEx(s, 10, 20, 30);
+  VelSpriteViewCtrl(s, 1);
+  VelSpriteRectSetPos(s, 1, 0);
+  VelSpriteInfo info;
+  ASSERT_EQ(VelSpriteGetInfo(s, &info), 1);
+  EXPECT_EQ(info.dwWord[27], static_cast<uint32_t>(VEL_SPRITE_INFO));
+  EXPECT_EQ(VelSpriteSetInfo(s, &info), 1);
+  Compose();
+  EXPECT_EQ(At(0, 0), 0u) << "info sprites are never drawn";
+  EXPECT_EQ(VelSpriteInfoCreate(nullptr, 0, 32, 7), 0u);
+}
+
+TEST_F(SpriteTest, RectCellsAndDisplaySize) {
+  VelHandle s = VelSpriteCreate(render_, 40, 30, 0);
+  VelRect r{0, 0, 10, 15};
+  VelSpriteSetRect(s, &r);
+  EXPECT_EQ(VelSpriteGetWidth(s), 10);
+  EXPECT_EQ(VelSpriteGetHeight(s), 15);
+  VelSpriteRectSetPos(s, 2, 1);  // stride follows the display size
+  VelSpriteGetRect(s, &r);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_EQ(r.top, 15);
+  EXPECT_EQ(r.right, 30);
+  EXPECT_EQ(r.bottom, 30);
+  VelSpriteSetOffsetRect(s, 12, 5);
+  VelSpriteRectSetPos(s, 1, 3);
+  VelSpriteGetRect(s, &r);
+  EXPECT_EQ(r.left, 12);
+  EXPECT_EQ(r.top, 15);
+  EXPECT_EQ(r.right, 22);
+  EXPECT_EQ(r.bottom, 30);
+  VelRect reversed{10, 10, 5, 5};  // reads as empty
+  VelSpriteSetRect(s, &reversed);
+  EXPECT_EQ(VelSpriteGetWidth(s), 0);
+  VelSpriteSetRect(s, nullptr);
+}
+
+// Sets every attribute the description carries to something other than its default.
+void Decorate(VelHandle s) {
+  VelSpriteSetPos(s, 40.5f, 30.25f, 7.0f);
+  VelSpriteSetOffsetPos(s, 4, -5);
+  VelSpriteSetScale(s, 1.75f);
+  VelSpriteSetRotateExFloat(s, 10.5f, -20.0f, 33.25f);
+  VelSpriteSetColor(s, 0x80FF4020);
+  VelRect r{2, 3, 12, 9};
+  VelSpriteSetRect(s, &r);
+  VelSpriteSetOffsetRect(s, 11, 7);
+  VelSpriteSetCenterOffset(s, -6, 9);
+  VelSpriteSetRenderMode(s, 2);
+  VelSpriteSetOption(s, 3);
+  VelSpriteSetOption(s, 1);
+  VelSpriteSetOption(s, 0x405);
+  VelSpriteChangePriority(s, 1234);
+  VelSpriteViewCtrl(s, 1);
+}
+
+TEST_F(SpriteTest, SetInfoOfGetInfoReproducesTheSprite) {
+  VelHandle a = VelSpriteCreate(render_, 32, 24, 5);
+  Decorate(a);
+  VelSpriteInfo ia;
+  ASSERT_EQ(VelSpriteGetInfo(a, &ia), 1);
+  ia.dwWord[87] = 0x55AA;
+  ASSERT_EQ(VelSpriteSetInfo(a, &ia), 1);
+
+  VelHandle b = VelSpriteCreate(render_, 32, 24, 0);
+  ASSERT_EQ(VelSpriteSetInfo(b, &ia), 1);
+  VelSpriteInfo ib;
+  ASSERT_EQ(VelSpriteGetInfo(b, &ib), 1);
+  for (int i = 0; i < 88; ++i) EXPECT_EQ(ib.dwWord[i], ia.dwWord[i]) << "word " << i;
+  EXPECT_EQ(ib.dwWord[87], 0x55AAu);
+
+  // And both draw the same picture.
+  uint32_t* pa = VelSpriteLock(a, nullptr, nullptr);
+  uint32_t* pb = VelSpriteLock(b, nullptr, nullptr);
+  for (int i = 0; i < 32 * 24; ++i) pa[i] = pb[i] = 0xFF000000u | (i * 2654435761u >> 8);
+  VelSpriteUnlock(a);
+  VelSpriteUnlock(b);
+  VelSpriteViewCtrl(b, 0);
+  std::vector<uint32_t> fa = FrameCopy();
+  Compose();
+  fa = FrameCopy();
+  size_t lit = 0;
+  for (uint32_t p : fa) lit += (p & 0xFFFFFF) != 0;
+  EXPECT_GT(lit, 100u) << "the decorated sprite is on screen";
+  VelSpriteViewCtrl(a, 0);
+  VelSpriteViewCtrl(b, 1);
+  Compose();
+  EXPECT_EQ(FrameCopy(), fa);
+}
+
+TEST_F(SpriteTest, SetInfoChecksWhatItIsGiven) {
+  ExpectError("sprite info");
+  VelHandle s = VelSpriteCreate(render_, 16, 16, 0);
+  VelSpriteSetScale(s, 2.0f);
+  VelSpriteInfo info;
+  VelSpriteGetInfo(s, &info);
+  float nan = std::numeric_limits<float>::quiet_NaN();
+  std::memcpy(&info.dwWord[14], &nan, 4);
+  info.dwWord[18] = 99;                      // render mode
+  info.dwWord[19] = 0x80000000u;             // rect left far out
+  info.dwWord[26] = 0xFFFFFFFFu;             // unknown mosaic bits
+  info.dwWord[7] = 4096;                     // image size is never applied
+  EXPECT_EQ(VelSpriteSetInfo(s, &info), 1);
+  VelSpriteInfo back;
+  VelSpriteGetInfo(s, &back);
+  float scale;
+  std::memcpy(&scale, &back.dwWord[14], 4);
+  EXPECT_EQ(scale, 2.0f);
+  EXPECT_EQ(back.dwWord[18], 0u);
+  EXPECT_EQ(back.dwWord[19], 0u);
+  EXPECT_EQ(back.dwWord[26], 0x1FEu);
+  EXPECT_EQ(back.dwWord[7], 16u);
+  EXPECT_TRUE(Logged("sprite info", 0));
+}
+
+TEST_F(SpriteTest, SetInfoDisplaySizeResizesTheRectAndOldRecordsKeepOurWords) {
+  VelHandle s = VelSpriteCreate(render_, 64, 64, 0);
+  VelSpriteSetOffsetPos(s, 9, 9);
+  VelSpriteInfo info;
+  VelSpriteGetInfo(s, &info);
+  info.dwWord[9] = 20;
+  info.dwWord[10] = 10;
+  VelSpriteSetInfo(s, &info);
+  EXPECT_EQ(VelSpriteGetWidth(s), 20);
+  EXPECT_EQ(VelSpriteGetHeight(s), 10);
+
+  // A record without a layout version: only the program's words count.
+  VelSpriteInfo old{};
+  float x = 40.0f;
+  std::memcpy(&old.dwWord[2], &x, 4);
+  old.dwWord[1] = 0xFF00FF00u;
+  float one = 1.0f;
+  std::memcpy(&old.dwWord[14], &one, 4);
+  old.dwWord[9] = 20;
+  old.dwWord[10] = 10;
+  VelSpriteSetInfo(s, &old);
+  VelSpriteGetInfo(s, &info);
+  float off;
+  std::memcpy(&off, &info.dwWord[5], 4);
+  EXPECT_EQ(off, 9.0f) << "offset position kept";
+  std::memcpy(&x, &info.dwWord[2], 4);
+  EXPECT_EQ(x, 40.0f);
+  EXPECT_EQ(info.dwWord[1], 0xFF00FF00u);
+}
+
+TEST_F(SpriteTest, OptionsFormASetWhateverTheOrder) {
+  VelHandle a = VelSpriteCreate(render_, 8, 8, 0);
+  VelHandle b = VelSpriteCreate(render_, 8, 8, 0);
+  for (int o : {0x305, 3, 1, 0x105}) VelSpriteSetOption(a, o);
+  for (int o : {1, 0x105, 3, 0x305, 77, -1}) VelSpriteSetOption(b, o);
+  VelSpriteInfo ia, ib;
+  VelSpriteGetInfo(a, &ia);
+  VelSpriteGetInfo(b, &ib);
+  EXPECT_EQ(ia.dwWord[25], ib.dwWord[25]);
+  EXPECT_EQ(ia.dwWord[26], ib.dwWord[26]);
+  EXPECT_EQ(ia.dwWord[25], (1u << 1) | (1u << 3));
+  VelSpriteSetOption(a, 0);
+  VelSpriteGetInfo(a, &ia);
+  EXPECT_EQ(ia.dwWord[25] | ia.dwWord[26], 0u);
+}
+
+TEST_F(SpriteTest, RenderUninitReleasesWhatIsLeft) {
+  VelHandle s = VelSpriteCreate(render_, 8, 8, 0);
+  VelRenderUninit(render_);
+  EXPECT_EQ(VelSpriteGetWidth(s), 0);
+  EXPECT_EQ(VelRenderGetActive(), 0u);
+  render_ = VelRenderInit();
+  EXPECT_EQ(VelRenderGetActive(), render_);
+}
+
+TEST(VelRandomTest, SeededSequenceRepeatsAndExIsNonNegative) {
+  VelRandomSeed(42);
+  std::vector<uint32_t> a;
+  for (int i = 0; i < 100; ++i) a.push_back(VelRandom());
+  VelRandomSeed(42);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(VelRandom(), a[i]);
+  VelRandomSeed(43);
+  EXPECT_NE(VelRandom(), a[0]);
+  bool high_bit = false;
+  for (uint32_t v : a) high_bit = high_bit || (v >> 31);
+  EXPECT_TRUE(high_bit) << "VelRandom gives 32 bits";
+  for (int i = 0; i < 1000; ++i) EXPECT_GE(VelRandomEx(), 0);
+}
+
+}  // namespace

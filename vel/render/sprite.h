@@ -1,0 +1,64 @@
+// The sprite record and its table, shared by the sprite entry points and the compositor.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/vel/vel_sprite.h"
+#include "vel/core/handle_table.h"
+
+namespace vel::render {
+
+struct Sprite {
+  int nKind = VEL_SPRITE_IMAGE;
+  int nImageW = 0, nImageH = 0;
+  std::vector<uint32_t> pixels;  // straight ARGB, pitch = nImageW; empty for info sprites
+
+  VelRect rcSource{};            // image pixels; display size = its size
+  bool bStrideSet = false;       // cell stride given by VelSpriteSetOffsetRect
+  int nStrideW = 0, nStrideH = 0;
+
+  float fX = 0, fY = 0, fZ = 0;
+  float fOffX = 0, fOffY = 0;
+  int nCenterX = 0, nCenterY = 0;
+  float fScale = 1.0f;
+  float fRotX = 0, fRotY = 0, fRotZ = 0;
+  uint32_t dwColor = 0xFFFFFFFFu;
+  int nMode = 0;
+  uint32_t dwFilters = 0;  // bit n = colour option n (1..4)
+  uint32_t dwMosaic = 0;   // bit n = mosaic level n (1..8)
+  bool bVisible = false;
+  int nPriority = 0;
+  uint64_t qwSerial = 0;
+  uint32_t dwUser = 0;
+  int nMsPerFrame = 0;
+  int nCellCount = 0;
+
+  // Compositor cache: premultiplied, filtered, RGB-modulated pixels.
+  uint64_t qwPixelVersion = 1;  // bumped whenever the pixels change
+  uint64_t qwCacheVersion = 0;
+  uint32_t dwCacheRgb = 0;
+  uint32_t dwCacheFilters = 0, dwCacheMosaic = 0;
+  bool bCacheOpaque = false;
+  bool bCacheIsPixels = false;   // nothing to premultiply: draw from the pixels themselves
+  std::vector<uint32_t> premul;
+
+  int DisplayW() const { return rcSource.right - rcSource.left; }
+  int DisplayH() const { return rcSource.bottom - rcSource.top; }
+  int StrideW() const { return bStrideSet ? nStrideW : DisplayW(); }
+  int StrideH() const { return bStrideSet ? nStrideH : DisplayH(); }
+  void Touch() { ++qwPixelVersion; }
+};
+
+HandleTable<Sprite>& Sprites();
+// Held by the compositor while it draws and by every release while it destroys a sprite, so a
+// release on the work thread never frees a sprite under the compositor.
+std::mutex& DrawMutex();
+
+// A new sprite of that kind and size (pixels transparent unless info-only); 0 on bad size.
+uint32_t SpriteAdd(std::unique_ptr<Sprite> s, int priority);
+std::unique_ptr<Sprite> SpriteMake(int kind, int w, int h, bool with_pixels);
+
+}  // namespace vel::render
