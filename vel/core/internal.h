@@ -63,6 +63,8 @@ struct FrameBuffer {
 FrameBuffer& Frame();
 // Composes every visible sprite into the frame (the render family implements it).
 void ComposeFrame(FrameBuffer& frame);
+// Releases every render target and sprite (the render family implements it; VelUninit).
+void RenderShutdown();
 // The last presented frame (for back-buffer copies and screen effects).
 const FrameBuffer& LastPresented();
 

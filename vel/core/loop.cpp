@@ -120,6 +120,8 @@ __attribute__((weak)) void ComposeFrame(FrameBuffer& frame) {
   std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
 }
 
+__attribute__((weak)) void RenderShutdown() {}
+
 void ComposeNow() {
   std::lock_guard<std::recursive_mutex> lock(g_render_lock);
   ComposeFrame(g_frame);
@@ -283,6 +285,7 @@ VEL_API int VelRun() {
 VEL_API void VelUninit() {
   if (!g.initialised) return;
   vel::LoopFinish();
+  vel::RenderShutdown();
   vel::ListsClear();
   if (g.present) g.present->shutdown();
   g.present = nullptr;

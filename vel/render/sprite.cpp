@@ -129,6 +129,11 @@ VEL_API void VelRenderUninit(VelHandle render) {
   vel::render::g_active_render.compare_exchange_strong(expect, 0);
 }
 
+// VelUninit: every render target still alive goes, with its sprites.
+void vel::RenderShutdown() {
+  for (uint32_t h : vel::render::Renders().Handles()) VelRenderUninit(h);
+}
+
 VEL_API int Vel3DIs() { return 1; }
 
 // ---- creation ------------------------------------------------------------------------------
