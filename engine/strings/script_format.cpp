@@ -27,7 +27,7 @@ struct Conversion {
   size_t nPrecision;
   char cSize;  // 0, 'h' or 'l'
   char cType;  // d u x X c (i and D folded into d)
-  size_t nLength;  // bytes of the spec the conversion covers
+  size_t nLength;  // bytes of the text the conversion covers
 };
 
 constexpr size_t kFieldLimit = 4096;  // nothing wider fits any output we compose
@@ -111,12 +111,12 @@ void FormatInteger(Out* out, const Conversion& c, int32_t value) {
 
 }  // namespace
 
-size_t AdvScriptFormatValue(char* dst, size_t cap, const char* spec, size_t spec_len, int32_t value) {
+size_t AdvScriptFormatValue(char* dst, size_t cap, const char* conv, size_t conv_len, int32_t value) {
   if (dst == nullptr || cap == 0) return 0;
   Out out{dst, cap, 0};
   Conversion c;
-  if (!Parse(spec, spec_len, &c)) {
-    out.Put(spec, strnlen(spec, spec_len));
+  if (!Parse(conv, conv_len, &c)) {
+    out.Put(conv, strnlen(conv, conv_len));
     dst[out.n] = 0;
     return out.n;
   }
@@ -128,8 +128,8 @@ size_t AdvScriptFormatValue(char* dst, size_t cap, const char* spec, size_t spec
   } else {
     FormatInteger(&out, c, value);
   }
-  const char* rest = spec + c.nLength;
-  out.Put(rest, strnlen(rest, spec_len - c.nLength));
+  const char* rest = conv + c.nLength;
+  out.Put(rest, strnlen(rest, conv_len - c.nLength));
   dst[out.n] = 0;
   return std::strlen(dst);
 }

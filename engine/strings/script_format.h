@@ -6,14 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-// Formats `spec` (spec_len bytes, starting at its '%') with `value` into dst.
+// Formats `conv` (conv_len bytes, starting at its '%') with `value` into dst.
 //
-// The spec's first conversion is '%', flags from "-+ 0#", a width, '.' and a precision, 'h'
+// The text's first conversion is '%', flags from "-+ 0#", a width, '.' and a precision, 'h'
 // or 'l', and one of d i D (signed decimal), u (unsigned), x X (hexadecimal), c (the
 // value's low byte). 'h' takes the low 16 bits. The bytes after that conversion are copied
-// as they stand. A spec whose first conversion does not parse (another letter, '*', no
+// as they stand. A text whose first conversion does not parse (another letter, '*', no
 // letter before the end) is copied whole as it stands.
 //
 // Writes at most cap - 1 bytes and a NUL (cap > 0). Returns the length of the C string in
 // dst: a %c of 0 ends it there, as it ends a string.
-size_t AdvScriptFormatValue(char* dst, size_t cap, const char* spec, size_t spec_len, int32_t value);
+size_t AdvScriptFormatValue(char* dst, size_t cap, const char* conv, size_t conv_len, int32_t value);

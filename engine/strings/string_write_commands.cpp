@@ -23,7 +23,7 @@ uint32_t Pop(EngineContext* ctx) { return static_cast<uint32_t>(AdvStackPop(ctx)
 
 char* Slot(EngineContext* ctx, uint32_t slot) { return ctx->stringVariables.szSlots[slot]; }
 
-// The composing buffer of wsprint: pieces are cut at its end.
+// The composing buffer of wsprint: what does not fit is cut at its end.
 struct Composer {
   char szOut[kTextRead];
   size_t n;
@@ -36,8 +36,8 @@ struct Composer {
   void Append(const char* s) { Append(s, std::strlen(s)); }
 };
 
-// The byte after a spec's '%' that ends a general conversion.
-bool SpecEndIs(unsigned char c) { return c == 'd' || c == 'D' || c == 'x' || c == 'X' || c == 'c'; }
+// A byte that ends a general conversion after its '%'.
+bool ConversionEndIs(unsigned char c) { return c == 'd' || c == 'D' || c == 'x' || c == 'X' || c == 'c'; }
 
 }  // namespace
 
@@ -109,13 +109,13 @@ int AdvCmdWsprint(EngineContext* ctx) {
     }
     out.Append(f + i, static_cast<size_t>(pct - (f + i)));
     i = static_cast<size_t>(pct - f);
-    char piece_buf[kTextRead];
+    char chunk[kTextRead];
     switch (f[i + 1]) {
       case '%': out.Append("%"); i += 2; break;
       case '\'': out.Append("\""); i += 2; break;
       case 'n': out.Append("\r\n"); i += 2; break;
       case 's': case 'S': case 't': case 'T':
-        out.Append(Text(ctx, take(kValueNone), piece_buf, sizeof(piece_buf)));
+        out.Append(Text(ctx, take(kValueNone), chunk, sizeof(chunk)));
         i += 2;
         break;
       case 'f': case 'F': {
@@ -125,8 +125,8 @@ int AdvCmdWsprint(EngineContext* ctx) {
         break;
       }
       default: {
-        // The spec runs through the first d D x X c; a lead byte takes its trail byte with
-        // it, so a trail byte that looks like 'c' or 'd' never ends the spec.
+        // The conversion runs through the first d D x X c; a lead byte takes its trail byte
+        // with it, so a trail byte that looks like 'c' or 'd' never ends the conversion.
         size_t j = i + 1;
         while (f[j] != 0) {
           auto b = static_cast<unsigned char>(f[j]);
@@ -135,11 +135,11 @@ int AdvCmdWsprint(EngineContext* ctx) {
             continue;
           }
           ++j;
-          if (SpecEndIs(b)) break;
+          if (ConversionEndIs(b)) break;
         }
-        size_t len = AdvScriptFormatValue(piece_buf, sizeof(piece_buf), f + i, j - i,
+        size_t len = AdvScriptFormatValue(chunk, sizeof(chunk), f + i, j - i,
                                           static_cast<int32_t>(take(0)));
-        out.Append(piece_buf, len);
+        out.Append(chunk, len);
         i = j;
         break;
       }

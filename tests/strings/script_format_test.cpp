@@ -10,16 +10,16 @@
 
 namespace {
 
-std::string Format(const std::string& spec, int32_t value, size_t cap = 256) {
+std::string Format(const std::string& conv, int32_t value, size_t cap = 256) {
   std::string buf(cap, '\x7F');
-  size_t n = AdvScriptFormatValue(buf.data(), cap, spec.data(), spec.size(), value);
+  size_t n = AdvScriptFormatValue(buf.data(), cap, conv.data(), conv.size(), value);
   EXPECT_EQ(n, std::strlen(buf.c_str()));
   return buf.substr(0, n);
 }
 
 TEST(ScriptFormat, Conversions) {
   const struct {
-    const char* spec;
+    const char* conv;
     int32_t value;
     const char* expected;
   } cases[] = {
@@ -35,7 +35,7 @@ TEST(ScriptFormat, Conversions) {
       {"%s", 1, "%s"},           {"%hh d", 1, "%hh d"},     {"%.d", 0, ""},
       {"d", 1, "d"},             {"", 1, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Format(c.spec, c.value), c.expected) << c.spec;
+  for (const auto& c : cases) EXPECT_EQ(Format(c.conv, c.value), c.expected) << c.conv;
 }
 
 TEST(ScriptFormat, NeverWritesPastItsBuffer) {
@@ -47,7 +47,7 @@ TEST(ScriptFormat, NeverWritesPastItsBuffer) {
   char one = 'x';
   EXPECT_EQ(AdvScriptFormatValue(&one, 0, "%d", 2, 5), 0u);
   EXPECT_EQ(one, 'x');
-  // The spec length is honoured: bytes past it are never read.
+  // The given length is honoured: bytes past it are never read.
   char buf[16];
   EXPECT_EQ(AdvScriptFormatValue(buf, sizeof(buf), "%dX", 2, 9), 1u);
   EXPECT_STREQ(buf, "9");

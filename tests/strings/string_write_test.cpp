@@ -90,7 +90,7 @@ TEST_F(StringCommands, WsprintTable) {
   const std::vector<Case> cases = {
       {"%05d|%x|%s%%%n", {42, 255, Ref(2), 9, 9, 9, 9, 9}, "00042|ff|ab%\r\n"},
       {"%'x%'", {}, "\"x\""},
-      {"%3", {7}, "%3"},  // ends inside a spec: the rest is the spec, printed as it stands
+      {"%3", {7}, "%3"},  // ends inside a conversion: the rest is printed as it stands
       {"a%3", {7}, "a%3"},
       {"%", {7}, "%"},
       {"%X|%08X|%#x|%#X|%#x", {0xBEEF, 0xFFFFFFFFu, 255, 255, 0}, "BEEF|FFFFFFFF|0xff|0XFF|0"},
@@ -120,7 +120,7 @@ TEST_F(StringCommands, WsprintHostileFormatsStayInsideTheirSlot) {
     const char* format;
     std::string expected;  // empty: only the length is checked
   };
-  // "…" is 0x81 0x63: its trail byte is a 'c' and must not end the spec.
+  // "…" is 0x81 0x63: its trail byte is a 'c' and must not end the conversion.
   const std::vector<Case> cases = {
       {"%-5s…%d", "%-5s…%d"},
       {"%u n %d", "42 n %d"},
