@@ -1,0 +1,28 @@
+// Reading the string arguments of the string commands into local buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/data/data_lists.h"
+#include "engine/engine_context.h"
+
+namespace string_args {
+
+inline uint32_t Pc(EngineContext* ctx) { return ctx->script.runner.dwInstructionOffset; }
+
+// A text argument read as `size` bytes into buf (read mark first); returns its text.
+inline const char* Text(EngineContext* ctx, uint32_t value, char* buf, size_t size) {
+  AdvTextGet(ctx, buf, value, size);
+  return buf + 4;
+}
+
+// A file-name argument (32 bytes, no mark) into a 33-byte buffer, so it is always a C string.
+inline const char* Name(EngineContext* ctx, uint32_t value, char buf[kFileNameBytes + 1]) {
+  AdvFileNameGet(ctx, buf, value, 0);
+  buf[kFileNameBytes] = 0;
+  return buf;
+}
+
+
+}  // namespace string_args
