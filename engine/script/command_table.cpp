@@ -78,6 +78,9 @@ int FlowRunByInterpreter(EngineContext*) { return 1; }
 
 }  // namespace
 
+// Defined here so that every program using the interpreter links the initialiser above.
+CommandGroup CommandGroupTable[kCommandGroupCount];
+
 void CommandTableAdd(uint32_t code, CommandHandler handler) {
   if (!Registry().emplace(code, handler).second) VelDebugPrintf(0, 0, "error command table add %08X", code);
 }

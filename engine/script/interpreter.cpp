@@ -133,7 +133,6 @@ int CallCommand(EngineContext* ctx, uint32_t code, uint32_t result_index) {
 
 }  // namespace
 
-CommandGroup CommandGroupTable[kCommandGroupCount];
 uint32_t ScriptRunWatchdog = kScriptRunWatchdog;
 
 int32_t* AdvOperandDecode(EngineContext* ctx) {

@@ -38,7 +38,6 @@ class StringCommands : public sorvane_test::VelFixture {
     VelFixture::SetUp();
     // The dispatch arrays are filled by a static initialiser in the command-table module;
     // a reference to that module makes the linker keep it in this test program.
-    (void)AdvCommandTableSize();
     h.Assemble(kPrelude);
   }
 

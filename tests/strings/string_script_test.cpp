@@ -15,7 +15,6 @@ class StringScript : public sorvane_test::VelFixture {
  protected:
   void SetUp() override {
     VelFixture::SetUp();
-    (void)AdvCommandTableSize();  // keeps the module that fills the dispatch arrays linked
   }
   sorvane_test::EngineHarness h;
   int32_t R(int n) { return h.ctx()->script.RegisterFile[n]; }
