@@ -3,3 +3,4 @@
 #pragma once
 
 #include "engine/script/command_catalog.h"
+#include "engine/frame/wait_commands.h"
