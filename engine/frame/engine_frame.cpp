@@ -1,4 +1,145 @@
-// Empty until this module is built: the engine's init and uninit call it in their order.
-#include "engine/frame/wait_state.h"
+// The engine frame. The order here is the one place that fixes what runs when in a frame;
+// each step is a call into the module that owns it.
+#include "engine/frame/engine_frame.h"
 
-void AdvEngineFrame(EngineContext* ctx) { (void)ctx; }
+#include <atomic>
+
+#include "audio/sound_frame.h"
+#include "engine/engine_context.h"
+#include "engine/frame/skip_state.h"
+#include "engine/script/call_stack.h"
+#include "engine/script/interpreter.h"
+#include "engine/script/script_globals.h"
+#include "engine/script/script_thread.h"
+#include "engine/vel/vel.h"
+#include "graphics/action_frame.h"
+#include "graphics/anime_frame.h"
+#include "graphics/graph_object_update.h"
+#include "graphics/layer_update.h"
+#include "graphics/movie_frame.h"
+#include "graphics/screen_effect_update.h"
+#include "text/button_frame.h"
+#include "text/message_window_update.h"
+
+ScriptFramePolls ScriptFramePollOverride{};
+
+namespace {
+
+constexpr uint32_t kWindowModeKey = 8;  // VelInputGetKeyEx on the frame Alt+Enter was pressed
+constexpr int kMessageWindowMode = 0;   // message slot of the window-mode key
+constexpr uint32_t kInvalidEndless = 0xFFFFFFFF;
+
+bool StopFlagIs(EngineContext* ctx) {
+  return std::atomic_ref<uint32_t>(ctx->script.runner.bStop).load(std::memory_order_acquire) != 0;
+}
+
+bool AsyncLineIs() { return AsyncLineCallback.load(std::memory_order_relaxed) != nullptr; }
+
+// Slot 0's parameter: 1 when the stored window mode is 0. The settings live beside the
+// context in the root task's block; a context of its own (tests) reads 0.
+int32_t WindowModeParam(EngineContext* ctx) {
+  auto* root = static_cast<RootTaskData*>(VelTaskGetTaskData(0));
+  const int32_t mode = (root != nullptr && &root->ctx == ctx) ? root->settings.nWindowMode : 0;
+  return mode == 0 ? 1 : 0;
+}
+
+// Runs the message handler when one is set and a message is pending. True when it ran (the
+// frame ends there). While the work process or an asynchronous line owns pc the message
+// stays pending: jumping now would move the pc they are using.
+bool MessageDispatch(EngineContext* ctx) {
+  ScriptMessageBlock& m = ctx->messageBlock;
+  if (m.dwHandlerOffset == 0 || !m.bPending) return false;
+  if (StopFlagIs(ctx) || AsyncLineIs()) return false;
+  ScriptRunner& r = ctx->script.runner;
+  AdvDataEntryPush(ctx, r.dwPc, kDataEntryHandler);  // jumps even when the push failed
+  r.dwPc = r.dwCodeBase + m.dwHandlerOffset;
+  m.bPending = 0;
+  ScriptPassId.store(kPassMain, std::memory_order_relaxed);
+  AdvScriptRun(ctx);
+  return true;
+}
+
+// The finite input-invalid time ends once it has passed; the endless one belongs to the
+// sound and voice waits, which end it themselves.
+void ButtonInvalidTimeUpdate(EngineContext* ctx) {
+  ButtonManager& b = ctx->buttonManager;
+  if (b.dwInvalidTime == 0 || b.dwInvalidTime == kInvalidEndless) return;
+  if (VeltimeGetTime() - b.dwInvalidStart >= b.dwInvalidTime) b.dwInvalidTime = 0;
+}
+
+// A button or hotkey reaction: pc stands at its label; run it in its own pass.
+void ReactionRun(EngineContext* ctx, uint32_t pass) {
+  AdvAdvanceLatchDisarm();
+  AdvTextWaitFinishedClear();
+  ScriptPassId.store(pass, std::memory_order_relaxed);
+  AdvScriptRun(ctx);
+}
+
+int ThreadPass(EngineContext* ctx) {
+  auto fn = ScriptFramePollOverride.lpfnThreadPass;
+  return fn ? fn(ctx) : AdvScriptThreadPass(ctx);
+}
+int ButtonPoll(EngineContext* ctx) {
+  auto fn = ScriptFramePollOverride.lpfnButtonFrame;
+  return fn ? fn(ctx) : AdvButtonFrame(ctx);
+}
+int HotkeyPoll(EngineContext* ctx) {
+  auto fn = ScriptFramePollOverride.lpfnHotkeyFrame;
+  return fn ? fn(ctx) : AdvSystemButtonFrame(ctx);
+}
+
+}  // namespace
+
+void AdvFrameRateUpdate(EngineContext* ctx) { VelFrameRateSet(isAdvSkipIs(ctx) != 0 ? -1 : 60); }
+
+void AdvScriptFrame(EngineContext* ctx) {
+  if (AsyncLineCallbackFunc cb = AsyncLineCallback.load(std::memory_order_relaxed)) {
+    cb(ctx);
+    return;
+  }
+  if (StopFlagIs(ctx)) return;
+  ScriptPassId.store(kPassMain, std::memory_order_relaxed);
+  if (AdvEffectUpdate(ctx)) return;
+  if (AdvActionSyncRunIs(ctx)) {
+    if (!AdvVelEffectIs()) AdvMessageWindowUpdate(ctx);
+    return;
+  }
+  if (AdvVelEffectIs()) return;
+  ButtonInvalidTimeUpdate(ctx);
+  if (ThreadPass(ctx) == 0) return;  // the thread started the work process
+  if (!ctx->buttonManager.bRunSkip) {
+    if (ButtonPoll(ctx)) {
+      ReactionRun(ctx, kPassButton);
+      return;
+    }
+    if (HotkeyPoll(ctx)) {
+      ReactionRun(ctx, kPassHotkey);
+      return;
+    }
+  }
+  ScriptPassId.store(kPassMain, std::memory_order_relaxed);
+  AdvScriptRun(ctx);
+  AdvMessageWindowUpdate(ctx);
+}
+
+void AdvEngineFrame(EngineContext* ctx) {
+  if (VelInputGetKeyEx() == kWindowModeKey) {
+    ScriptMessageBlock& m = ctx->messageBlock;
+    m.slots[kMessageWindowMode].bFlag = 1;
+    m.slots[kMessageWindowMode].nParam = WindowModeParam(ctx);
+    m.bPending = 1;
+  }
+  if (MessageDispatch(ctx)) return;
+  if (AdvMovieFullScreenIs()) return;
+  AdvFrameRateUpdate(ctx);
+  ctx->words.dwPushKeyLatch |= VelInputGetKeyPush();
+  AdvGraphObjectDeltaClearAll();
+  AdvScriptFrame(ctx);
+  AdvSeFrame(ctx);
+  AdvBgmFrame(ctx);
+  if (!AdvVoiceLoadBusyIs(ctx)) AdvVoiceFrame(ctx);
+  AdvActionFrame(ctx);
+  AdvAnimeFrame();
+  AdvLayerUpdate(ctx);
+  AdvGraphObjectUpdateAll();
+}

@@ -4,3 +4,4 @@
 
 #include "engine/script/command_catalog.h"
 #include "engine/strings/string_commands.h"
+#include "engine/frame/wait_commands.h"

@@ -17,7 +17,9 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwBeginSkip = 0;
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
+  AdvTextWaitFinishedClear();
   ctx->scriptThread = {};
+  ctx->waitState = {};
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
   r.nScriptPointDepth = 0;

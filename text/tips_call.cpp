@@ -1,0 +1,4 @@
+// Empty until the glossary links are built.
+#include "text/tips_call.h"
+
+void AdvTipsCloseCall() {}
