@@ -3,3 +3,4 @@
 #pragma once
 
 #include "engine/script/command_catalog.h"
+#include "engine/script/flow_commands.h"
