@@ -16,5 +16,5 @@ int AdvScriptWorkStep(EngineContext* ctx);
 
 // Instructions a block may still run after the program was asked to end, and waits (yielded
 // instructions, 1 ms each) it may still make; then it is stopped so shutdown cannot hang.
-constexpr unsigned kWorkEndGraceSteps = 50000000;
+constexpr unsigned kWorkEndGraceSteps = 1000000;
 constexpr unsigned kWorkEndGraceWaits = 2000;
