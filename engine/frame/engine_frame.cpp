@@ -19,6 +19,7 @@
 #include "graphics/movie_frame.h"
 #include "graphics/screen_effect_update.h"
 #include "text/button_frame.h"
+#include "engine/script/script_message.h"
 #include "text/message_window_update.h"
 
 ScriptFramePolls ScriptFramePollOverride{};
@@ -26,14 +27,12 @@ ScriptFramePolls ScriptFramePollOverride{};
 namespace {
 
 constexpr uint32_t kWindowModeKey = 8;  // VelInputGetKeyEx on the frame Alt+Enter was pressed
-constexpr int kMessageWindowMode = 0;   // message slot of the window-mode key
 constexpr uint32_t kInvalidEndless = 0xFFFFFFFF;
 
 bool StopFlagIs(EngineContext* ctx) {
   return std::atomic_ref<uint32_t>(ctx->script.runner.bStop).load(std::memory_order_acquire) != 0;
 }
 
-bool AsyncLineIs() { return AsyncLineCallback.load(std::memory_order_relaxed) != nullptr; }
 
 // Slot 0's parameter: 1 when the stored window mode is 0. The settings live beside the
 // context in the root task's block; a context of its own (tests) reads 0.
@@ -41,22 +40,6 @@ int32_t WindowModeParam(EngineContext* ctx) {
   auto* root = static_cast<RootTaskData*>(VelTaskGetTaskData(0));
   const int32_t mode = (root != nullptr && &root->ctx == ctx) ? root->settings.nWindowMode : 0;
   return mode == 0 ? 1 : 0;
-}
-
-// Runs the message handler when one is set and a message is pending. True when it ran (the
-// frame ends there). While the work process or an asynchronous line owns pc the message
-// stays pending: jumping now would move the pc they are using.
-bool MessageDispatch(EngineContext* ctx) {
-  ScriptMessageBlock& m = ctx->messageBlock;
-  if (m.dwHandlerOffset == 0 || !m.bPending) return false;
-  if (StopFlagIs(ctx) || AsyncLineIs()) return false;
-  ScriptRunner& r = ctx->script.runner;
-  AdvDataEntryPush(ctx, r.dwPc, kDataEntryHandler);  // jumps even when the push failed
-  r.dwPc = r.dwCodeBase + m.dwHandlerOffset;
-  m.bPending = 0;
-  ScriptPassId.store(kPassMain, std::memory_order_relaxed);
-  AdvScriptRun(ctx);
-  return true;
 }
 
 // The finite input-invalid time ends once it has passed; the endless one belongs to the
@@ -123,13 +106,8 @@ void AdvScriptFrame(EngineContext* ctx) {
 }
 
 void AdvEngineFrame(EngineContext* ctx) {
-  if (VelInputGetKeyEx() == kWindowModeKey) {
-    ScriptMessageBlock& m = ctx->messageBlock;
-    m.slots[kMessageWindowMode].bFlag = 1;
-    m.slots[kMessageWindowMode].nParam = WindowModeParam(ctx);
-    m.bPending = 1;
-  }
-  if (MessageDispatch(ctx)) return;
+  if (VelInputGetKeyEx() == kWindowModeKey) AdvScriptMessagePost(ctx, kMessageWindowMode, WindowModeParam(ctx));
+  if (AdvScriptMessageDispatch(ctx)) return;
   if (AdvMovieFullScreenIs()) return;
   AdvFrameRateUpdate(ctx);
   ctx->words.dwPushKeyLatch |= VelInputGetKeyPush();

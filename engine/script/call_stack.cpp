@@ -4,9 +4,18 @@
 
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
+#include "engine/script/flow_commands.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
 #include "engine/vel/vel.h"
+
+namespace {
+
+// A ret with nowhere to go also clears the 32 system-button (hotkey) slots; they join here
+// when the hotkey module has them.
+void ReturnHotkeySlotsClear(EngineContext* ctx) { (void)ctx; }
+
+}  // namespace
 
 int AdvDataEntryPush(EngineContext* ctx, uint32_t offset, uint32_t kind, int sub) {
   ScriptRunner& r = ctx->script.runner;
@@ -41,6 +50,7 @@ void AdvScriptReturn(EngineContext* ctx) {
     if (e == nullptr) {
       AdvScriptReset(ctx);
       r.dwPc = r.dwRestartOffset;
+      ReturnHotkeySlotsClear(ctx);
       VelDebugPrintf(0, 0, "戻り先がないので始めから開始します %x", r.dwPc);
       VelDebugPrintf(10, 0, "戻り先がないので始めから開始します %x", r.dwPc);
       return;
@@ -65,6 +75,14 @@ void AdvScriptReturn(EngineContext* ctx) {
     VelDebugPrintf(10, 0, "ret [%u] stack(%d)", r.dwPc, s.nIntStackCount);
     VelDebugPrintf(10, 0, "%s", "");
   }
+}
+
+int AdvCodeOffsetCheck(EngineContext* ctx, uint32_t offset, const char* what) {
+  const ScriptRunner& r = ctx->script.runner;
+  const uint64_t at = static_cast<uint64_t>(r.dwCodeBase) + offset;
+  if (r.lpImage != nullptr && at + 4 <= r.dwImageSize) return 1;
+  VelDebugPrintf(0, 0, "[%u]%s : offset %u outside the script", r.dwInstructionOffset, what, offset);
+  return 0;
 }
 
 int AdvThreadCallIs(EngineContext* ctx) {
@@ -102,4 +120,38 @@ uint32_t AdvScriptPointPop(EngineContext* ctx) {
   uint32_t top = r.dwScriptPoints[--r.nScriptPointDepth];
   r.dwScriptPoints[r.nScriptPointDepth] = 0;
   return top;
+}
+
+int AdvCmdLpush(EngineContext* ctx) {
+  ScriptRunner& r = ctx->script.runner;
+  int32_t label = AdvStackPop(ctx);
+  uint32_t offset = r.dwCodeBase + AdvLabelOffsetGet(ctx, label);
+  VelDebugPrintf(10, 0, "lpush %u", offset);
+  AdvDataEntryPush(ctx, offset, kDataEntryGosub);
+  return 1;
+}
+
+int AdvCmdLpop(EngineContext* ctx) {
+  int32_t count = AdvStackPop(ctx);
+  if (count == 0) count = 1;
+  // A negative count pops nothing and leaves the unwind count alone.
+  if (count < 0) return 1;
+  ctx->words.dwUnwindCount = static_cast<uint32_t>(count - 1);
+  for (int32_t i = 0; i < count; ++i) {
+    auto* e = static_cast<DataEntry*>(VelListPop(ctx->hEngineList, kEngineListCallStack));
+    if (e == nullptr) {
+      VelDebugPrintf(0, 0, "error : lpop non stack");
+      break;
+    }
+    VelDebugPrintf(10, 0, "lpop [%u]", e->dwOffset);
+    VelMemoryFree(e);
+  }
+  return 1;
+}
+
+int AdvCmdLsize(EngineContext* ctx) {
+  int32_t depth = VelListGetDataCount(ctx->hEngineList, kEngineListCallStack);
+  AdvResultSet(ctx, depth);
+  VelDebugPrintf(10, 0, "[%d]lsize", depth);
+  return 1;
 }

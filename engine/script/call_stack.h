@@ -37,6 +37,10 @@ int AdvThreadCallIs(EngineContext* ctx);
 // Frees every entry of the call stack and the resume list.
 void AdvCallStackClear(EngineContext* ctx);
 
+// 1 when the code-base relative offset names a code word inside the script image; otherwise
+// logs "[pc]<what> : offset <n> outside the script" (level 0) and returns 0.
+int AdvCodeOffsetCheck(EngineContext* ctx, uint32_t offset, const char* what);
+
 // Script points park the interpreter: pushes pc (-1 when full), pops the top (0 when empty).
 // Both do nothing (0) while a forced skip runs.
 int32_t AdvScriptPointPush(EngineContext* ctx);

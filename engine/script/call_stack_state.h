@@ -34,5 +34,10 @@ struct ScriptMessageBlock {
   ScriptMessageSlot slots[kMessageSlots];
 };
 
+// The memory stack keeps copies of TempMemory words 0-255: push (depth below 32, else "push
+// memory stack over") and pop (depth above 0, else "pop memory stack none").
+void AdvMemoryStackPush(EngineContext* ctx);
+void AdvMemoryStackPop(EngineContext* ctx);
+
 // Runs the last-process routine when the script set one (at the root task's end).
 void AdvLastProcessRun(EngineContext* ctx);

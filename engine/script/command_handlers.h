@@ -5,3 +5,4 @@
 #include "engine/script/command_catalog.h"
 #include "engine/strings/string_commands.h"
 #include "engine/frame/wait_commands.h"
+#include "engine/script/flow_commands.h"

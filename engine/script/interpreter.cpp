@@ -191,11 +191,20 @@ void AdvScriptJumpLabel(EngineContext* ctx, int32_t label) {
   r.dwPc = r.dwCodeBase + AdvLabelOffsetGet(ctx, label);
 }
 
-int AdvScriptRun(EngineContext* ctx) {
+namespace {
+
+// The one dispatch loop. kWorkStep runs exactly one instruction for the work process: it
+// ignores the stop flag, script points, the history-skip target and yields, and leaves the
+// busy flag to its caller.
+template <bool kWorkStep>
+int RunWords(EngineContext* ctx) {
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
-  if (AsyncLineCallback.load(std::memory_order_relaxed) != nullptr || StopFlagIs(r)) return 1;
-  ++r.nBusy;
+  if constexpr (!kWorkStep) {
+    if (AsyncLineCallback.load(std::memory_order_relaxed) != nullptr || StopFlagIs(r)) return 1;
+    // The work process waits for this to reach 0 before it takes pc.
+    std::atomic_ref<int32_t>(r.nBusy).fetch_add(1, std::memory_order_acq_rel);
+  }
   const uint8_t* const image = r.lpImage;
   const uint32_t size = image ? r.dwImageSize : 0;
   uint32_t pc = r.dwPc;
@@ -222,18 +231,18 @@ int AdvScriptRun(EngineContext* ctx) {
       pc = size;
       break;
     }
-    if (r.nScriptPointDepth > 0 && r.nScriptPointDepth <= kScriptPointMax &&
+    if (!kWorkStep && r.nScriptPointDepth > 0 && r.nScriptPointDepth <= kScriptPointMax &&
         pc == r.dwScriptPoints[r.nScriptPointDepth - 1])
       break;
     r.dwInstructionOffset = pc;
-    if (ctx->words.dwHistorySkip != 0 && pc >= ctx->words.dwHistorySkipTarget &&
+    if (!kWorkStep && ctx->words.dwHistorySkip != 0 && pc >= ctx->words.dwHistorySkipTarget &&
         pc - ctx->words.dwHistorySkipTarget < kInstructionBytes) {
       r.dwPc = pc;
       AdvHistorySkipEnd(ctx);
       pc = r.dwPc;
       break;
     }
-    if (--budget == 0) {
+    if (!kWorkStep && --budget == 0) {
       VelDebugPrintf(0, 0, "[%u]script ran %u instructions without yielding: run stopped, skip ended", pc,
                      ScriptRunWatchdog);
       ctx->words.dwSceneSkip = 0;
@@ -246,8 +255,13 @@ int AdvScriptRun(EngineContext* ctx) {
     r.dwLastCode = word;
     int result = 1;
     if ((word >> 16) != 1) {
-      VelDebugPrintf(0, 0, "[%u]内部コマンドエラー1 code = [0x%08X]", pc, word);
-      VelDebugPrintf(10, 0, "[%u]内部コマンドエラー1 code = [0x%08X]", pc, word);
+      if constexpr (kWorkStep) {
+        VelDebugPrintf(0, 0, "[%u]内部コマンドエラー2 code = [0x%08X]", pc, word);
+        VelDebugPrintf(10, 0, "[%u]内部コマンドエラー2 code = [0x%08X]", pc, word);
+      } else {
+        VelDebugPrintf(0, 0, "[%u]内部コマンドエラー1 code = [0x%08X]", pc, word);
+        VelDebugPrintf(10, 0, "[%u]内部コマンドエラー1 code = [0x%08X]", pc, word);
+      }
     } else {
       switch (word & 0xFFFF) {
         case kOpMov: { OPERAND(a) OPERAND(b) *a = *b; break; }
@@ -274,7 +288,10 @@ int AdvScriptRun(EngineContext* ctx) {
           uint32_t target = r.dwCodeBase + AdvLabelOffsetGet(ctx, *label);
           VelDebugPrintf(10, 0, "%s", "");
           VelDebugPrintf(10, 0, "gosub %u [%u] stack(%d)", pc, target, s.nIntStackCount);
-          if (AdvDataEntryPush(ctx, pc, kDataEntryGosub)) pc = target;
+          // The jump happens even when the push failed (logged); the matching ret then returns
+          // to an older entry.
+          AdvDataEntryPush(ctx, pc, kDataEntryGosub);
+          pc = target;
           skip_stale = true;
           break;
         }
@@ -372,6 +389,7 @@ int AdvScriptRun(EngineContext* ctx) {
       }
     }
     if (result == 0) VelDebugPrintf(0, 0, "[%u]内部エラー code = [0x%08X]", pc, r.dwLastCode);
+    if constexpr (kWorkStep) break;
     if (skip_stale || r.bYield) {
       r.dwPc = pc;
       skip_flags = isAdvSkipIs(ctx);
@@ -393,6 +411,14 @@ int AdvScriptRun(EngineContext* ctx) {
 out:  // also reached when an instruction is cut off by the end of the image
   r.dwPc = pc;
 stop:
-  if (r.nBusy > 0) --r.nBusy;
+  if constexpr (kWorkStep) return 1;
+  std::atomic_ref<int32_t> busy(r.nBusy);
+  if (busy.load(std::memory_order_relaxed) > 0) busy.fetch_sub(1, std::memory_order_acq_rel);
   return StopFlagIs(r) ? 0 : 1;
 }
+
+}  // namespace
+
+int AdvScriptRun(EngineContext* ctx) { return RunWords<false>(ctx); }
+
+int AdvScriptWorkStep(EngineContext* ctx) { return RunWords<true>(ctx); }
