@@ -7,9 +7,17 @@
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 
+#include "engine/script/interpreter.h"
+
 namespace string_args {
 
 inline uint32_t Pc(EngineContext* ctx) { return ctx->script.runner.dwInstructionOffset; }
+
+// Most text arguments are read with a 4096-byte buffer.
+constexpr size_t kTextRead = 4096;
+
+// The next argument as a raw script value.
+inline uint32_t Pop(EngineContext* ctx) { return static_cast<uint32_t>(AdvStackPop(ctx)); }
 
 // A text argument read as `size` bytes into buf (read mark first); returns its text.
 inline const char* Text(EngineContext* ctx, uint32_t value, char* buf, size_t size) {

@@ -11,14 +11,13 @@
 
 using string_args::Name;
 using string_args::Pc;
+using string_args::Pop;
+using string_args::kTextRead;
 using string_args::Text;
 
 namespace {
 
-constexpr size_t kTextRead = 4096;
 constexpr size_t kCharRead = 2048;
-
-uint32_t Pop(EngineContext* ctx) { return static_cast<uint32_t>(AdvStackPop(ctx)); }
 
 int32_t SignedByte(char c) { return static_cast<int32_t>(static_cast<signed char>(c)); }
 

@@ -12,14 +12,13 @@
 
 using string_args::Name;
 using string_args::Pc;
+using string_args::Pop;
+using string_args::kTextRead;
 using string_args::Text;
 
 namespace {
 
-constexpr size_t kTextRead = 4096;
 constexpr size_t kSubstrRead = 2048;
-
-uint32_t Pop(EngineContext* ctx) { return static_cast<uint32_t>(AdvStackPop(ctx)); }
 
 char* Slot(EngineContext* ctx, uint32_t slot) { return ctx->stringVariables.szSlots[slot]; }
 
