@@ -125,6 +125,13 @@ void TransitionsBeginFrame(const std::vector<render::Sprite*>& list) {
   g_pairs.clear();
   g_members.clear();
   if (Transitions().Count() == 0) return;
+  std::vector<Transition> set;
+  for (uint32_t th : Transitions().Handles()) {
+    Transition* t = Transitions().Get(th);
+    if (t != nullptr && t->bSet) set.push_back(*t);
+  }
+  if (set.empty()) return;
+  // Only sprites the compositor draws this frame take part (a hidden one counts as not there).
   std::unordered_map<render::Sprite*, bool> drawn;
   drawn.reserve(list.size());
   for (render::Sprite* s : list) drawn.emplace(s, true);
@@ -133,9 +140,7 @@ void TransitionsBeginFrame(const std::vector<render::Sprite*>& list) {
     return s != nullptr && drawn.count(s) ? s : nullptr;
   };
   uint32_t now = VeltimeGetTime();
-  for (uint32_t th : Transitions().Handles()) {
-    Transition* t = Transitions().Get(th);
-    if (t == nullptr || !t->bSet) continue;
+  for (const Transition* t = set.data(); t != set.data() + set.size(); ++t) {
     Pair p{listed(t->hOld), listed(t->hNew), t->nMode, Progress256(t->dwStart, t->dwTime, now)};
     if (!p.old && !p.neu) continue;
     size_t i = g_pairs.size();
