@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/vel/vel_core.h"
+#include "engine/vel/vel_effect.h"
 #include "engine/vel/vel_file.h"
 #include "engine/vel/vel_sprite.h"
 #include "engine/vel/vel_ui.h"

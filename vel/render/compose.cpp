@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vel/core/internal.h"
+#include "vel/effect/effect_hooks.h"
 #include "vel/render/band_pool.h"
 #include "vel/render/blend.h"
 #include "vel/render/compose.h"
@@ -237,6 +238,21 @@ void DrawSprite(const Draw& d, FrameBuffer& frame) {
 
 }  // namespace
 
+bool ComposeBoxOf(Sprite& s, const FrameBuffer& frame, ComposeBox* box) {
+  Draw d;
+  if (!Place(s, frame, &d)) return false;
+  *box = ComposeBox{d.x0, d.y0, d.x1, d.y1};
+  return true;
+}
+
+void ComposeOne(Sprite& s, FrameBuffer& frame, uint32_t weight) {
+  Draw d;
+  if (!Place(s, frame, &d)) return;
+  if (weight < 256) d.opacity = (d.opacity * weight + 128) >> 8;
+  if (d.opacity == 0) return;
+  DrawSprite(d, frame);
+}
+
 void ComposeSprites(FrameBuffer& frame) {
   std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
   if (frame.width <= 0 || frame.height <= 0 ||
@@ -255,7 +271,9 @@ void ComposeSprites(FrameBuffer& frame) {
     if (a->nPriority != b->nPriority) return a->nPriority > b->nPriority;
     return a->qwSerial < b->qwSerial;
   });
+  effect::TransitionsBeginFrame(list);
   for (Sprite* s : list) {
+    if (effect::TransitionDrawAt(s, frame)) continue;
     Draw d;
     if (Place(*s, frame, &d)) DrawSprite(d, frame);
   }
@@ -264,5 +282,8 @@ void ComposeSprites(FrameBuffer& frame) {
 }  // namespace vel::render
 
 namespace vel {
-void ComposeFrame(FrameBuffer& frame) { render::ComposeSprites(frame); }
+void ComposeFrame(FrameBuffer& frame) {
+  render::ComposeSprites(frame);
+  effect::ScreenEffectApply(frame);
+}
 }  // namespace vel

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "vel/core/internal.h"
+#include "vel/effect/effect_hooks.h"
 #include "vel/image/image.h"
 
 namespace vel::render {
@@ -123,6 +124,7 @@ VEL_API VelHandle VelRenderGetActive() {
 VEL_API void VelRenderUninit(VelHandle render) {
   VEL_RESOLVE(r, vel::render::Renders(), render, );
   (void)r;
+  vel::effect::EffectsReset();
   for (uint32_t h : Sprites().Handles()) vel::render::SpriteDestroy(h);
   vel::render::Renders().Remove(render);
   uint32_t expect = render;

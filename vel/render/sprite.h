@@ -60,5 +60,7 @@ std::mutex& DrawMutex();
 // A new sprite of that kind and size (pixels transparent unless info-only); 0 on bad size.
 uint32_t SpriteAdd(std::unique_ptr<Sprite> s, int priority);
 std::unique_ptr<Sprite> SpriteMake(int kind, int w, int h, bool with_pixels);
+// Destroys the sprite behind h (takes the draw mutex); 0/stale: nothing.
+void SpriteDestroy(uint32_t h);
 
 }  // namespace vel::render
