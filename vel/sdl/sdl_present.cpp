@@ -87,7 +87,6 @@ bool Init(const VelInitParams& p) {
   g_tex_w = p.nScreenWidth;
   g_tex_h = p.nScreenHeight;
   g_fullscreen = p.bFullScreen != 0;
-  SDL_StartTextInput();
   return true;
 }
 
