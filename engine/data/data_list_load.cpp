@@ -69,6 +69,16 @@ int AdvDataListsLoad(EngineContext* ctx, const char** error_text) {
   return *error_text == nullptr ? 1 : 0;
 }
 
+bool AdvDataFileWordRead(const char* name, uint32_t offset, uint32_t* out) {
+  int h = VelFileCreate(name, nullptr);
+  if (h < 0) return false;
+  uint8_t b[4];
+  bool ok = VelFileSeek(h, offset) == 0 && VelFileRead(h, b, 4) == 4;
+  VelFileClose(h);
+  if (ok) *out = static_cast<uint32_t>(b[0]) | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
+  return ok;
+}
+
 void AdvScriptImageFree(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
   VelMemoryFree(r.lpImage);

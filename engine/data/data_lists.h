@@ -50,5 +50,9 @@ uint32_t AdvLabelOffsetGet(EngineContext* ctx, int32_t label);
 // Number of words in Mem.dat.
 uint32_t AdvMemTableWords(EngineContext* ctx);
 
+// The 32-bit little-endian word at `offset` of a data file found through VEL's search
+// locations (a list header's count, the script's stamp). False when it cannot be read.
+bool AdvDataFileWordRead(const char* name, uint32_t offset, uint32_t* out);
+
 // Registers the data archives named by archive.dat field `field`. 1 on success.
 int AdvArchiveDataLoad(int field);

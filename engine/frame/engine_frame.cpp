@@ -29,10 +29,6 @@ namespace {
 constexpr uint32_t kWindowModeKey = 8;  // VelInputGetKeyEx on the frame Alt+Enter was pressed
 constexpr uint32_t kInvalidEndless = 0xFFFFFFFF;
 
-bool StopFlagIs(EngineContext* ctx) {
-  return std::atomic_ref<uint32_t>(ctx->script.runner.bStop).load(std::memory_order_acquire) != 0;
-}
-
 
 // Slot 0's parameter: 1 when the stored window mode is 0. The settings live beside the
 // context in the root task's block; a context of its own (tests) reads 0.
@@ -80,7 +76,7 @@ void AdvScriptFrame(EngineContext* ctx) {
     cb(ctx);
     return;
   }
-  if (StopFlagIs(ctx)) return;
+  if (AdvScriptStopIs(ctx->script.runner)) return;
   ScriptPassId.store(kPassMain, std::memory_order_relaxed);
   if (AdvEffectUpdate(ctx)) return;
   if (AdvActionSyncRunIs(ctx)) {

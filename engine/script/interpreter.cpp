@@ -28,10 +28,6 @@ inline uint32_t LoadWord(const uint8_t* p) {
   return w;
 }
 
-inline bool StopFlagIs(ScriptRunner& r) {
-  return std::atomic_ref<uint32_t>(r.bStop).load(std::memory_order_acquire) != 0;
-}
-
 // Sink for an out-of-range operand: reads 0, and whatever is written is forgotten by the
 // next decode.
 int32_t* Sink(ScriptState& s, const char* what, uint32_t word, int64_t index) {
@@ -201,7 +197,7 @@ int RunWords(EngineContext* ctx) {
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
   if constexpr (!kWorkStep) {
-    if (AsyncLineCallback.load(std::memory_order_relaxed) != nullptr || StopFlagIs(r)) return 1;
+    if (AsyncLineCallback.load(std::memory_order_relaxed) != nullptr || AdvScriptStopIs(r)) return 1;
     // The work process waits for this to reach 0 before it takes pc.
     std::atomic_ref<int32_t>(r.nBusy).fetch_add(1, std::memory_order_acq_rel);
   }
@@ -414,7 +410,7 @@ stop:
   if constexpr (kWorkStep) return 1;
   std::atomic_ref<int32_t> busy(r.nBusy);
   if (busy.load(std::memory_order_relaxed) > 0) busy.fetch_sub(1, std::memory_order_acq_rel);
-  return StopFlagIs(r) ? 0 : 1;
+  return AdvScriptStopIs(r) ? 0 : 1;
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ void AdvLastProcessRun(EngineContext* ctx) {
   if (r.dwLastProcessOffset == 0 || r.lpImage == nullptr) return;
   // A block that never ended cannot run any more (the work thread is gone): let the
   // routine run on the main thread.
-  std::atomic_ref<uint32_t>(r.bStop).store(0, std::memory_order_release);
+  AdvScriptStopFlag(r).store(0, std::memory_order_release);
   ctx->words.dwSceneSkip = 0;
   ctx->words.dwHistorySkip = 0;
   AdvDataEntryPush(ctx, r.dwPc, kDataEntryHandler);

@@ -27,7 +27,7 @@ int AdvScriptMessageDispatch(EngineContext* ctx) {
   if (m.dwHandlerOffset == 0 || !m.bPending) return 0;
   // The handler waits while the background block or an asynchronous line owns pc: jumping
   // now would move the pc they are using. The message stays pending.
-  if (std::atomic_ref<uint32_t>(r.bStop).load(std::memory_order_acquire) != 0) return 0;
+  if (AdvScriptStopIs(r)) return 0;
   if (AsyncLineCallback.load(std::memory_order_relaxed) != nullptr) return 0;
   AdvDataEntryPush(ctx, r.dwPc, kDataEntryHandler);  // jumps even when the push failed
   r.dwPc = r.dwCodeBase + m.dwHandlerOffset;

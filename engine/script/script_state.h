@@ -2,6 +2,7 @@
 // script runner. Plain data: zero is the initial state.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct EngineContext;
@@ -52,6 +53,10 @@ struct ScriptState {
   int32_t nResultIndex;
   ScriptRunner runner;
 };
+
+// The stop flag is shared with the work thread: every access goes through these.
+inline std::atomic_ref<uint32_t> AdvScriptStopFlag(ScriptRunner& r) { return std::atomic_ref<uint32_t>(r.bStop); }
+inline bool AdvScriptStopIs(ScriptRunner& r) { return AdvScriptStopFlag(r).load(std::memory_order_acquire) != 0; }
 
 // Fills the command table from the command catalogue (duplicates are logged).
 void AdvCommandRegisterAll();

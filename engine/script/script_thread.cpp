@@ -17,7 +17,7 @@ int AdvScriptThreadPass(EngineContext* ctx) {
   ScriptThread& t = ctx->scriptThread;
   ScriptRunner& r = ctx->script.runner;
   // While a background block runs, pc belongs to the work process.
-  if (std::atomic_ref<uint32_t>(r.bStop).load(std::memory_order_acquire) != 0) return 0;
+  if (AdvScriptStopIs(r)) return 0;
   if (!t.bActive || !t.bEnabled) return 1;
   if (t.nRunning <= 0) {
     t.nRunning = 0;

@@ -13,8 +13,6 @@
 
 namespace {
 
-std::atomic_ref<uint32_t> StopFlag(ScriptRunner& r) { return std::atomic_ref<uint32_t>(r.bStop); }
-
 void WorkEntry(void* param) { AdvScriptWorkRun(static_cast<EngineContext*>(param)); }
 
 }  // namespace
@@ -22,7 +20,7 @@ void WorkEntry(void* param) { AdvScriptWorkRun(static_cast<EngineContext*>(param
 void AdvScriptWorkRun(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
   std::atomic_ref<int32_t> busy(r.nBusy);
-  auto stop = StopFlag(r);
+  auto stop = AdvScriptStopFlag(r);
   // The main thread's run that started this block is still unwinding.
   while (busy.load(std::memory_order_acquire) != 0) platform::SleepUs(1000);
   ScriptPassId.store(kPassWork, std::memory_order_relaxed);
@@ -62,7 +60,7 @@ void AdvScriptWorkRun(EngineContext* ctx) {
 
 int AdvCmdWorkProcessBegin(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
-  auto stop = StopFlag(r);
+  auto stop = AdvScriptStopFlag(r);
   // Already in the background (or skipping, or effects off): the block's words just run on.
   if (stop.load(std::memory_order_acquire) != 0) return 1;
   if (isAdvSkipIs(ctx) != 0 || VelEffectEnableIs() == 0) return 1;
@@ -77,6 +75,6 @@ int AdvCmdWorkProcessBegin(EngineContext* ctx) {
 }
 
 int AdvCmdWorkProcessEnd(EngineContext* ctx) {
-  StopFlag(ctx->script.runner).store(0, std::memory_order_release);
+  AdvScriptStopFlag(ctx->script.runner).store(0, std::memory_order_release);
   return 1;
 }

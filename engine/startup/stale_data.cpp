@@ -1,5 +1,7 @@
 #include "engine/startup/stale_data.h"
 
+#include "engine/data/data_lists.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,15 +58,7 @@ StampRead AdvSystemStampRead(uint32_t* out) {
 
 int AdvScriptStampRead(uint32_t* out) {
   // Through the search locations: the script may be loose or in an archive.
-  int h = VelFileCreate("Script.src", nullptr);
-  if (h < 0) return 0;
-  uint8_t word[4];
-  bool ok = VelFileSeek(h, 4) == 0 && VelFileRead(h, word, 4) == 4;
-  VelFileClose(h);
-  if (!ok) return 0;
-  platform::ByteReader in(word, 4);
-  *out = in.U32();
-  return 1;
+  return AdvDataFileWordRead("Script.src", 4, out) ? 1 : 0;
 }
 
 bool AdvSaveFileIsEngineOwn(const char* name) {

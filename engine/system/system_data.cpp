@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 #include "engine/script/data_scramble.h"
 #include "engine/startup/startup_globals.h"
@@ -36,17 +37,6 @@ void FixedLayout(IO& io, RootTaskData& d) {
   io.Field(&s.NameColors[0][0], sizeof s.NameColors);
   io.Field(d.files.soundSettings.bytes, kSoundSettingsBytes);
   for (int32_t& w : d.ctx.script.SystemMemory) io.Field(w);
-}
-
-// The 32-bit word at `offset` of a data file found through the search paths.
-bool ListWordRead(const char* name, uint32_t offset, uint32_t* out) {
-  int h = VelFileCreate(name, nullptr);
-  if (h < 0) return false;
-  uint8_t b[4];
-  bool ok = VelFileSeek(h, offset) == 0 && VelFileRead(h, b, 4) == 4;
-  VelFileClose(h);
-  if (ok) *out = static_cast<uint32_t>(b[0]) | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24;
-  return ok;
 }
 
 void TablesFree(SystemFileRecords& f) {
@@ -94,12 +84,12 @@ int AdvSystemDataCreate(RootTaskData* d) {
   s.nTextSpeed = 50;
   s.nWindowBaseFileId = -1;
   s.nWindowAlpha = -1;
-  if (!ListWordRead("Script.src", 4, &s.dwScriptStamp)) {
+  if (!AdvDataFileWordRead("Script.src", 4, &s.dwScriptStamp)) {
     VelErrorLogPrintf("システムファイルの作成に失敗。[Script.rc]");
     return 0;
   }
   uint32_t marks = 0, names = 0;
-  if (!ListWordRead("Text.dat", 12, &marks)) {
+  if (!AdvDataFileWordRead("Text.dat", 12, &marks)) {
     VelErrorLogPrintf("システムファイルの作成に失敗。[Text.dat]");
     return 0;
   }
@@ -110,7 +100,7 @@ int AdvSystemDataCreate(RootTaskData* d) {
     return 0;
   }
   f.dwReadFlagBitmapSize = marks / 8 + 1;
-  if (!ListWordRead("File.dat", 12, &names)) {
+  if (!AdvDataFileWordRead("File.dat", 12, &names)) {
     VelErrorLogPrintf("システムファイルの作成に失敗。[File.dat]");
     return 0;
   }
@@ -162,10 +152,10 @@ int AdvSystemDataLoad(RootTaskData* d) {
   f.dwAccessTableSize = m;
   // Lists that grew under an unchanged stamp would put marks outside the stored tables.
   uint32_t marks = 0, names = 0;
-  if (ListWordRead("Text.dat", 12, &marks) &&
+  if (AdvDataFileWordRead("Text.dat", 12, &marks) &&
       !TableResize(&f.lpReadFlagBitmap, &f.dwReadFlagBitmapSize, marks / 8 + 1))
     VelErrorLogPrintf("システムファイルの読み込みに失敗。[memory allocate error : 0x00]");
-  if (ListWordRead("File.dat", 12, &names) && !TableResize(&f.lpAccessTable, &f.dwAccessTableSize, names / 4 + 1))
+  if (AdvDataFileWordRead("File.dat", 12, &names) && !TableResize(&f.lpAccessTable, &f.dwAccessTableSize, names / 4 + 1))
     VelErrorLogPrintf("システムファイルの読み込みに失敗。[memory allocate error : 0x01]");
   SettingsApply(d->settings);
   return 1;
