@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "vel/headless/control.h"
 #include "vel/render/render_control.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 struct ConfigRecord {
   int32_t nWindowX;

@@ -15,7 +15,7 @@
 #include "engine/script/script_state.h"
 #include "engine/strings/string_variable_state.h"
 #include "engine/system/system_data.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "graphics/action_state.h"
 #include "graphics/face_state.h"
 #include "graphics/layer_state.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/startup/startup_texts.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/cp932.h"
 #include "platform/file_io.h"
 #include "platform/folders.h"

@@ -2,7 +2,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/script/call_stack.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 // Until the layer commands queue records there is nothing to apply; queued records are freed
 // so none leaks.

@@ -7,7 +7,7 @@
 #include "engine/frame/skip_state.h"
 #include "engine/script/call_stack.h"
 #include "engine/script/script_globals.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "graphics/action_frame.h"
 #include "text/tips_call.h"
 

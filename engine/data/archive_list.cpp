@@ -5,7 +5,7 @@
 
 #include "engine/data/data_lists.h"
 #include "engine/util/sjis_string.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 namespace {
 void Box(const char* text) { VelMessageBox("error", text, VEL_BOX_OK, VEL_ICON_WARNING, 0); }

@@ -6,7 +6,7 @@
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 #include "engine/script/data_scramble.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 namespace {
 

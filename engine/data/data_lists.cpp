@@ -6,7 +6,7 @@
 #include "engine/engine_context.h"
 #include "engine/strings/string_variable_state.h"
 #include "engine/system/system_data.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 namespace {
 

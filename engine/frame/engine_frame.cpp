@@ -11,7 +11,7 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/script_globals.h"
 #include "engine/script/script_thread.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "graphics/action_frame.h"
 #include "graphics/anime_frame.h"
 #include "graphics/graph_object_update.h"

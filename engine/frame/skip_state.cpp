@@ -2,7 +2,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/script/script_globals.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 AdvanceLatchState AdvanceLatch{0, 0, 1, 0};
 uint8_t TextWaitFinished[2];

@@ -11,7 +11,7 @@
 #include "engine/script/call_stack.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_globals.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "graphics/action_frame.h"
 #include "text/message_window_update.h"
 #include "text/tips_call.h"

@@ -7,7 +7,7 @@
 #include "engine/script/flow_commands.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/script/command_handlers.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 namespace {
 

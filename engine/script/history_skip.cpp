@@ -2,7 +2,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/script/call_stack.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 // The save point, backlog jump and screen cover of the skip's end belong to the save, backlog
 // and layer modules; they join here as those modules arrive.

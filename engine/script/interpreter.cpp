@@ -14,7 +14,7 @@
 #include "engine/script/history_skip.h"
 #include "engine/script/script_globals.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "graphics/display_queue.h"
 
 std::atomic<uint32_t> ScriptPassId{0};

@@ -8,7 +8,7 @@
 #include "engine/script/flow_commands.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 int AdvCmdSetLastProcess(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;

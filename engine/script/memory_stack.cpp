@@ -5,7 +5,7 @@
 #include "engine/engine_context.h"
 #include "engine/script/call_stack_state.h"
 #include "engine/script/flow_commands.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 static_assert(kMemoryStackWords <= kTempMemoryWords);
 

@@ -4,7 +4,7 @@
 #include "engine/frame/skip_state.h"
 #include "engine/script/call_stack.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 void AdvScriptReset(EngineContext* ctx) {
   EngineWords& w = ctx->words;

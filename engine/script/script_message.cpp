@@ -8,7 +8,7 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/script_globals.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 void AdvScriptMessagePost(EngineContext* ctx, int slot, int32_t param) {
   if (slot < 0 || slot >= kMessageSlots) {

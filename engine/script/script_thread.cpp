@@ -11,7 +11,7 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/script_globals.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 int AdvScriptThreadPass(EngineContext* ctx) {
   ScriptThread& t = ctx->scriptThread;

@@ -8,7 +8,7 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/script_globals.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/sleep.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/startup/startup_globals.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 BuildFlags AdvBuildFlagsNone(int size_class) {
   BuildFlags f = {};

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/ini.h"
 #include "platform/native_path.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/startup/startup_globals.h"
 #include "engine/startup/startup_texts.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/file_io.h"
 #include "platform/native_path.h"
 

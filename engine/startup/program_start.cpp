@@ -10,7 +10,7 @@
 #include "engine/startup/stale_data.h"
 #include "engine/startup/startup_globals.h"
 #include "engine/startup/version_info.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/cp932.h"
 #include "platform/single_instance.h"
 

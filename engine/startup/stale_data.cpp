@@ -8,7 +8,7 @@
 
 #include "engine/startup/startup_globals.h"
 #include "engine/startup/startup_texts.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/byte_io.h"
 #include "platform/folders.h"
 #include "platform/native_path.h"

@@ -5,7 +5,7 @@
 #include "engine/save_folder.h"
 #include "engine/startup/startup_globals.h"
 #include "engine/startup/startup_texts.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/cp932.h"
 #include "platform/native_path.h"
 

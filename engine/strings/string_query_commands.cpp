@@ -7,7 +7,7 @@
 #include "engine/strings/string_args.h"
 #include "engine/strings/string_commands.h"
 #include "engine/strings/string_variable_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 using string_args::Name;
 using string_args::Pc;

@@ -2,7 +2,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/strings/string_variable_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 const char* AdvStringVariableGet(EngineContext* ctx, uint32_t value) {
   static const char kEmpty[1] = {0};

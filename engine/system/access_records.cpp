@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/system/system_data.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 namespace {
 SystemFileRecords* g_records = nullptr;

@@ -12,7 +12,7 @@
 #include "engine/engine_context.h"
 #include "engine/script/data_scramble.h"
 #include "engine/startup/startup_globals.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/byte_io.h"
 #include "platform/file_io.h"
 #include "platform/native_path.h"

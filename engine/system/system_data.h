@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 struct RootTaskData;
 

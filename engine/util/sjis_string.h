@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 // The strict CP932 lead-byte ranges 0x81-0x9F and 0xE0-0xFC.
 inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }

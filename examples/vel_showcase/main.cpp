@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/engine_context.h"
 #include "engine/startup/startup_globals.h"
 #include "engine/system/system_data.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "platform/file_io.h"
 #include "vel/headless/control.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "tools/sasm/sasm.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "engine/startup/startup_globals.h"
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "vel/file/file_control.h"
 
 namespace sorvane_test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "vel/headless/control.h"
 
 namespace sorvane_test {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "tests/vel_render/render_test_util.h"
 
 namespace effect_test {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "engine/vel/vel_file.h"
+#include <vel/file.h>
 #include "platform/cp932.h"
 #include "platform/native_path.h"
 #include "tests/support/vel_fixture.h"

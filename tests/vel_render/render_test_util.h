@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/vel/vel.h"
+#include <vel/vel.h>
 #include "tests/support/vel_fixture.h"
 #include "vel/headless/control.h"
 #include "vel/render/render_control.h"

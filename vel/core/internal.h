@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/vel/vel_core.h"
+#include <vel/core.h>
 
 namespace vel {
 

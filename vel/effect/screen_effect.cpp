@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/vel/vel_effect.h"
+#include <vel/effect.h>
 #include "vel/core/internal.h"
 #include "vel/effect/effect_hooks.h"
 #include "vel/image/image.h"

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/vel/vel_effect.h"
+#include <vel/effect.h>
 #include "vel/core/handle_table.h"
 #include "vel/effect/effect_hooks.h"
 #include "vel/render/compose.h"

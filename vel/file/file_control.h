@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/vel/vel_api.h"
+#include <vel/api.h>
 
 // Points VEL at another program folder (native UTF-8 path); nullptr or "" goes back to the
 // running program's folder. Clears the search locations, which hang off the old folder.

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/vel/vel_core.h"
-#include "engine/vel/vel_file.h"
+#include <vel/core.h>
+#include <vel/file.h>
 #include "vel/core/handle_table.h"
 #include "vel/file/file_control.h"
 #include "vel/file/file_state.h"

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/vel/vel_core.h"
-#include "engine/vel/vel_file.h"
+#include <vel/core.h>
+#include <vel/file.h>
 #include "platform/cp932.h"
 #include "platform/file_io.h"
 #include "platform/native_path.h"

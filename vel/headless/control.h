@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/vel/vel_api.h"
+#include <vel/api.h>
 
 // Chooses the headless drivers at the next VelInit (as VEL_HEADLESS=1 does).
 VEL_API void VelHeadlessEnable(int on);

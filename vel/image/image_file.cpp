@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/vel/vel_file.h"
+#include <vel/file.h>
 #include "vel/image/image.h"
 
 namespace vel::image {

@@ -2,7 +2,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "engine/vel/vel_sprite.h"
+#include <vel/sprite.h>
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <turbojpeg.h>
 
-#include "engine/vel/vel_sprite.h"
+#include <vel/sprite.h>
 #include "vel/image/image.h"
 #include "vel/render/band_pool.h"
 #include "vel/render/blend.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/vel/vel_api.h"
+#include <vel/api.h>
 
 // Caps the threads a draw may use; 0 = the machine's (at most 8), 1 = no splitting.
 VEL_API void VelRenderSetThreads(int n);

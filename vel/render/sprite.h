@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/vel/vel_sprite.h"
+#include <vel/sprite.h>
 #include "vel/core/handle_table.h"
 
 namespace vel::render {

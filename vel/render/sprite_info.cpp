@@ -1,5 +1,5 @@
 // VelSpriteInfo: the 352-byte description saved with layers and buttons. Word layout in
-// engine/vel/vel_sprite.h. SetInfo checks every field, since the record comes from save files.
+// <vel/sprite.h>. SetInfo checks every field, since the record comes from save files.
 #include <cmath>
 #include <cstring>
 

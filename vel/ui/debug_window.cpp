@@ -2,8 +2,8 @@
 // once so a debug run shows what it asked for.
 #include <atomic>
 
-#include "engine/vel/vel_core.h"
-#include "engine/vel/vel_ui.h"
+#include <vel/core.h>
+#include <vel/ui.h>
 
 namespace {
 std::atomic<bool> g_noted{false};

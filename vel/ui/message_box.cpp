@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/vel/vel_ui.h"
+#include <vel/ui.h>
 #include "platform/cp932.h"
 #include "platform/ui.h"
 #include "vel/ui/ui_control.h"

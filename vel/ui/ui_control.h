@@ -1,7 +1,7 @@
 // Headless control of message boxes (tests only; engine code never includes this).
 #pragma once
 
-#include "engine/vel/vel_api.h"
+#include <vel/api.h>
 
 // The button index every following box answers with; -1 returns to VEL_BOX_ANSWER or the
 // box's default button.

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/vel/vel_api.h"
+#include <vel/api.h>
 
 // Button sets and icons of VelMessageBox.
 enum : int { VEL_BOX_OK = 0, VEL_BOX_YESNO = 1 };

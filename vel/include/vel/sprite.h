@@ -14,8 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/vel/vel_api.h"
-#include "engine/vel/vel_core.h"
+#include <vel/api.h>
+#include <vel/core.h>
 
 // ---------------------------------------------------------------------------------------------
 // Render target. There is one; its handle is the first argument of the sprite creators.

@@ -8,8 +8,8 @@
 // - Strings are CP932 bytes, NUL-terminated.
 #pragma once
 
-#include "engine/vel/vel_core.h"
-#include "engine/vel/vel_effect.h"
-#include "engine/vel/vel_file.h"
-#include "engine/vel/vel_sprite.h"
-#include "engine/vel/vel_ui.h"
+#include <vel/core.h>
+#include <vel/effect.h>
+#include <vel/file.h>
+#include <vel/sprite.h>
+#include <vel/ui.h>

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/vel/vel_api.h"
+#include <vel/api.h>
 
 using VelHandle = uint32_t;
 

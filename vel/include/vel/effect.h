@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "engine/vel/vel_api.h"
-#include "engine/vel/vel_core.h"
+#include <vel/api.h>
+#include <vel/core.h>
 
 // ---------------------------------------------------------------------------------------------
 // Sprite transitions.
