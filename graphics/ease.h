@@ -1,6 +1,6 @@
 // Easing curves: elapsed time -> progress factor, and the 1/512-turn sine table.
 // Pure functions in single precision; ease.cpp is built without FP contraction or fast-math so
-// every result is the same on every machine (saves and replays depend on it).
+// every result is the same on every machine.
 #pragma once
 
 #include <cstdint>
