@@ -267,15 +267,14 @@ bool PacLocate(const PacSource& src, const PacEntry& e, uint64_t* data_offset, s
   return true;
 }
 
-uint64_t PacInflateReach(uint64_t packed_size) { return packed_size * kDeflateMaxRatio + kDeflateSlack; }
-
 bool PacInflate(const PacSource& src, const PacEntry& e, uint64_t data_offset, size_t max_size,
                 std::vector<uint8_t>* out, std::string* error) {
   out->clear();
   // zlib counts in 32 bits: the size plus the spare byte must fit.
   if (e.size > max_size || e.size >= 0xFFFFFFFFu) return Fail(error, "deflated entry too large to inflate");
   if (data_offset > src.size || e.packed_size > src.size - data_offset) return Fail(error, "entry data outside the file");
-  if (e.size > PacInflateReach(e.packed_size)) return Fail(error, "deflated entry claims more than its data can hold");
+  if (e.size > e.packed_size * kDeflateMaxRatio + kDeflateSlack)
+    return Fail(error, "deflated entry claims more than its data can hold");
   // The buffer grows with what the stream really gives, so a size that lies costs no more
   // than the bytes that are there. One spare byte shows a stream that would run past it.
   const size_t cap = static_cast<size_t>(e.size) + 1;

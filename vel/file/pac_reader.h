@@ -41,8 +41,6 @@ struct PacIndex {
 bool PacParse(const PacSource& src, PacIndex* out, std::string* error);
 // Finds where the entry's data starts (past its local header) and checks it lies inside.
 bool PacLocate(const PacSource& src, const PacEntry& e, uint64_t* data_offset, std::string* error);
-// The most bytes a deflate stream of packed_size bytes can inflate to.
-uint64_t PacInflateReach(uint64_t packed_size);
 // Inflates a deflated entry whose data starts at data_offset into *out (exactly e.size bytes,
 // CRC checked). Entries larger than max_size, or than their packed size can reach, are
 // refused; memory follows the bytes really inflated, not the size the entry claims.
