@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -52,6 +53,11 @@ const std::string& Folder() {
     std::string d = (std::filesystem::temp_directory_path() / ("sorvane_fuzz_image_" + std::to_string(getpid())))
                         .string();
     std::filesystem::create_directories(d);
+    static std::string gone = d;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(gone, ec);
+    });
     Write(d + "/base.png", Png(16, 16, 0xFF336699));
     Write(d + "/plain.krx", Krx(16, 16, "", Png(16, 16, 0x80FFFFFF)));
     Write(d + "/diff.krx", Krx(16, 16, "base.png", Png(4, 4, 0xFFFF0000)));

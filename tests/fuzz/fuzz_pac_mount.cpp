@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string d = (std::filesystem::temp_directory_path() / ("sorvane_fuzz_pac_" + std::to_string(getpid())))
                         .string();
     std::filesystem::create_directories(d);
+    static std::string gone = d;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(gone, ec);
+    });
     VelHeadlessEnable(1);
     VelFileSetProgramFolder(d.c_str());
     return d;
