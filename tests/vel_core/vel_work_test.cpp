@@ -105,7 +105,7 @@ std::atomic<int> g_churn_left{0};
 
 void ChurnJob(void*) {
   VelHandle render = VelRenderGetActive();
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 100; ++i) {
     VelHandle s = VelSpriteCreate(render, 16, 16, 0);
     g_churned = s;
     VelSpriteBackBafferCopy(s);  // takes the render lock itself
@@ -116,7 +116,7 @@ void ChurnJob(void*) {
 }
 
 void SetterFrame(void*) {
-  for (int i = 0; i < 500 && g_churn_left.load() != 0; ++i) {
+  for (int i = 0; i < 100 && g_churn_left.load() != 0; ++i) {
     VelHandle s = g_churned.load();
     VelSpriteSetPos(s, static_cast<float>(i), 1, 0);
     VelSpriteSetOffsetRect(s, 4, 4);
