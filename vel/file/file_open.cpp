@@ -163,9 +163,9 @@ VEL_API int64_t VelFileSize(int handle) {
 }
 
 VEL_API int VelFileClose(int handle) {
-  std::unique_ptr<OpenFile> f = Files().Remove(static_cast<uint32_t>(handle));
+  auto f = Files().Remove(static_cast<uint32_t>(handle));
   if (f == nullptr) {
-    static bool logged_once = false;
+    static std::atomic<bool> logged_once{false};
     vel::NoteBadHandle(__func__, static_cast<uint32_t>(handle), &logged_once);
     return -1;
   }
