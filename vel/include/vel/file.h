@@ -1,8 +1,8 @@
 // VEL files and archives.
 //
 // Names are CP932; ASCII letters match either case and both '\\' and '/' separate folders.
-// A relative name is looked for in the search locations in the order they were set (the loose
-// "data" folder, then .pac archives), then in the program folder itself. An absolute path
+// A relative name is looked for in the loose "data" folder first (whenever it was set), then in
+// the .pac archives in the order they were set, then in the program folder itself. An absolute path
 // ('\\' or '/' first, as the folders VelGetFilePath gives are) opens that file directly.
 // Every open gets a descriptor of its own, so threads never share a file position.
 // All of these work before VelInit and from any thread; one handle is used by one thread
