@@ -15,6 +15,7 @@
 
 #include "platform/byte_io.h"
 #include "tests/fuzz/alloc_watch.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "vel/image/krx_format.h"
 #include "vel/render/render_control.h"
 
@@ -50,14 +51,7 @@ std::vector<uint8_t> Krx(int w, int h, const char* base, const std::vector<uint8
 // (.png, 16 x 16), "plain" (.krx, 16 x 16) and "diff" (.krx over base.png: a nested base).
 const std::string& Folder() {
   static const std::string dir = [] {
-    std::string d = (std::filesystem::temp_directory_path() / ("sorvane_fuzz_image_" + std::to_string(getpid())))
-                        .string();
-    std::filesystem::create_directories(d);
-    static std::string gone = d;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gone, ec);
-    });
+    std::string d = fuzz_folder::Make("sorvane_fuzz_image_");
     Write(d + "/base.png", Png(16, 16, 0xFF336699));
     Write(d + "/plain.krx", Krx(16, 16, "", Png(16, 16, 0x80FFFFFF)));
     Write(d + "/diff.krx", Krx(16, 16, "base.png", Png(4, 4, 0xFFFF0000)));

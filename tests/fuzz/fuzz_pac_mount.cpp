@@ -15,6 +15,7 @@
 #include <vel/file.h>
 #include <vel/vel.h>
 #include "tests/fuzz/alloc_watch.h"
+#include "tests/fuzz/fuzz_folder.h"
 #include "vel/file/file_control.h"
 #include "vel/headless/control.h"
 
@@ -41,14 +42,7 @@ void ReadThrough(const std::string& name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string dir = [] {
-    std::string d = (std::filesystem::temp_directory_path() / ("sorvane_fuzz_pac_" + std::to_string(getpid())))
-                        .string();
-    std::filesystem::create_directories(d);
-    static std::string gone = d;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(gone, ec);
-    });
+    std::string d = fuzz_folder::Make("sorvane_fuzz_pac_");
     VelHeadlessEnable(1);
     VelFileSetProgramFolder(d.c_str());
     return d;
