@@ -20,7 +20,7 @@ std::vector<std::string> Words(const std::string& line) {
   bool quoted = false, any = false;
   for (char c : line) {
     if (c == '"') { quoted = !quoted; any = true; continue; }
-    if (!quoted && c == '#') break;
+    if (!quoted && c == '#' && !any) break;  // a comment starts a word; colour=#... is a value
     if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
       if (any) out.push_back(cur);
       cur.clear();

@@ -1,6 +1,6 @@
 // gdat: builds graphic.dat (the named sprite presets) from a readable list, and prints one back.
 //
-// A list holds one record per line; '#' starts a comment:
+// A list holds one record per line; a word starting with '#' starts a comment:
 //   name [file=F] [anime=A] [step=N] [mode=N] [x=N] [y=N] [scale=N] [colour=AARRGGBB]
 //        [centre=X,Y] [flags=N]
 // Each key given sets its flag (mode 0x2000, anime 0x4000, centre 0x8000, x or y 0x20000,
