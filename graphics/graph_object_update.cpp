@@ -1,6 +1,11 @@
-// Empty until the graph-object pool is built: the engine frame calls these in its order.
 #include "graphics/graph_object_update.h"
 
-void AdvGraphObjectDeltaClearAll() {}
+#include "graphics/graph_object.h"
 
-void AdvGraphObjectUpdateAll() {}
+void AdvGraphObjectFrameClear() {
+  for (GraphObject* o = AdvGraphObjectFirst(); o; o = o->lpNext) o->b = {};
+}
+
+void AdvGraphObjectUpdateAll() {
+  for (GraphObject* o = AdvGraphObjectFirst(); o; o = o->lpNext) AdvGraphObjectUpdate(o);
+}

@@ -1,7 +1,9 @@
 // The per-frame passes over the graph-object pool.
 #pragma once
 
-// Clears the per-frame (action and animation) delta components of every graph object.
-void AdvGraphObjectDeltaClearAll();
-// Pushes every graph object's summed attributes to its VEL sprite.
+// Zeroes the per-frame block (action, animation and shake deltas) of every live object;
+// ActCommit and AniAccum stay. The first graphics step of every engine frame.
+void AdvGraphObjectFrameClear();
+// Pushes every live object's sums to its sprite, newest first (also objects without a
+// sprite). The last step of every engine frame.
 void AdvGraphObjectUpdateAll();

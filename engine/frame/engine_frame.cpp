@@ -107,7 +107,7 @@ void AdvEngineFrame(EngineContext* ctx) {
   if (AdvMovieFullScreenIs()) return;
   AdvFrameRateUpdate(ctx);
   ctx->words.dwPushKeyLatch |= VelInputGetKeyPush();
-  AdvGraphObjectDeltaClearAll();
+  AdvGraphObjectFrameClear();
   AdvScriptFrame(ctx);
   AdvSeFrame(ctx);
   AdvBgmFrame(ctx);

@@ -5,6 +5,7 @@
 
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
+#include "graphics/graph_object.h"
 #include <vel/vel.h>
 #include "tools/sasm/sasm.h"
 
@@ -27,9 +28,14 @@ std::vector<uint8_t> WordsToBytes(const std::vector<uint32_t>& words) {
 EngineHarness::EngineHarness() {
   ctx_ = static_cast<EngineContext*>(std::calloc(1, sizeof(EngineContext)));
   ctx_->hEngineList = VelListCreate();
+  // A render target as the engine init makes one; the graph objects of a test die with it.
+  ctx_->hRenderTarget = VelRenderInit();
+  VelRenderSetActive(ctx_->hRenderTarget);
 }
 
 EngineHarness::~EngineHarness() {
+  while (GraphObject* o = AdvGraphObjectFirst()) AdvGraphObjectRelease(o);
+  VelRenderUninit(ctx_->hRenderTarget);
   if (ctx_->hEngineList) {
     while (void* d = VelListPopFirst(ctx_->hEngineList)) VelMemoryFree(d);
     VelListRelease(ctx_->hEngineList);

@@ -56,7 +56,8 @@ void SetLogHook(LogHook hook, void* user) {
 }
 
 void NoteBadHandle(const char* function, uint32_t handle, bool* logged_once) {
-  if (*logged_once) return;
+  // 0 is "no sprite" and reaches VEL every frame; only stale handles point at a bug.
+  if (handle == 0 || *logged_once) return;
   *logged_once = true;
   VelDebugPrintf(16, 0, "%s: invalid handle %08X", function, handle);
 }

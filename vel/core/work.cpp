@@ -84,8 +84,20 @@ VEL_API int VelAttachWorkProcess(VelWorkFunc fn, void* param) {
 
 VEL_API int VelIsWorkThreadId() { return vel::t_is_worker ? 1 : 0; }
 
-VEL_API void VelRenderLockEnter() { vel::RenderLock().lock(); }
-VEL_API void VelRenderLockLeave() { vel::RenderLock().unlock(); }
+namespace {
+// How deep this thread is inside VelRenderLockEnter.
+thread_local int t_render_lock_depth = 0;
+}  // namespace
+
+VEL_API void VelRenderLockEnter() {
+  vel::RenderLock().lock();
+  ++t_render_lock_depth;
+}
+VEL_API void VelRenderLockLeave() {
+  --t_render_lock_depth;
+  vel::RenderLock().unlock();
+}
+VEL_API int VelRenderLockHeldIs() { return t_render_lock_depth > 0 ? 1 : 0; }
 
 VEL_API void VelWorkWaitIdle() {
   if (vel::t_is_worker) return;

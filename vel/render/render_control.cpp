@@ -11,6 +11,9 @@
 #include "vel/image/image.h"
 #include "vel/render/band_pool.h"
 #include "vel/render/blend.h"
+#include "vel/render/sprite.h"
+
+VEL_API int VelRenderTestSpriteCount() { return static_cast<int>(vel::render::Sprites().Count()); }
 
 VEL_API void VelRenderSetThreads(int n) { vel::render::PoolSetThreads(n); }
 VEL_API int VelRenderGetThreads() { return vel::render::PoolThreads(); }

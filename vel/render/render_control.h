@@ -19,6 +19,9 @@ VEL_API int VelRenderTestPremultiplyRow(int impl, uint32_t* dst, const uint32_t*
 // Colour options (bit n = option n, 1..4) on straight pixels in place.
 VEL_API void VelRenderTestFilterRow(int impl, uint32_t filters, uint32_t* px, int n);
 
+// Sprites alive now, of every render target (leak checks).
+VEL_API int VelRenderTestSpriteCount();
+
 // Decodes bytes as VelSpriteLoad would (name picks TGA, which has no signature). Returns a
 // VEL_LOAD_* code; on success *width, *height get the size and, when pixels is not null and
 // capacity (in pixels) is enough, the straight ARGB pixels are copied out.

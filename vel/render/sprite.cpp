@@ -104,6 +104,7 @@ using vel::render::Sprites;
 // ---- render target -----------------------------------------------------------------------
 
 VEL_API VelHandle VelRenderInit() {
+  if (vel::AllocShouldFail()) return 0;  // the target is an allocation like any other
   VelHandle h = vel::render::Renders().Add(std::make_unique<vel::render::RenderTarget>());
   uint32_t none = 0;
   vel::render::g_active_render.compare_exchange_strong(none, h);

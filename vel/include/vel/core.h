@@ -204,6 +204,10 @@ VEL_API int VelIsWorkThreadId();
 // reads. Recursive; every Enter is matched by a Leave on the same thread. Any thread.
 VEL_API void VelRenderLockEnter();
 VEL_API void VelRenderLockLeave();
+
+// 1 when this thread is inside VelRenderLockEnter (its own Enter/Leave calls are counted; the
+// frame's hold on the main thread is not). Any thread.
+VEL_API int VelRenderLockHeldIs();
 // Blocks until every queued job has finished (the caller must not hold the render lock
 // while jobs still need it); on the work thread it returns at once. Main thread.
 VEL_API void VelWorkWaitIdle();

@@ -164,3 +164,13 @@ VEL_API void VelRandomSeed(uint32_t seed);
 VEL_API uint32_t VelRandom();
 // A non-negative number (31 random bits). Any thread.
 VEL_API int VelRandomEx();
+
+// ---------------------------------------------------------------------------------------------
+// Image decoding for the program's own pixel work (masks), with the same readers sprites use.
+enum : int { VEL_IMAGE_ANY = 0, VEL_IMAGE_BMP = 1, VEL_IMAGE_TGA = 2 };
+// Decodes a file image in memory: kind VEL_IMAGE_BMP or VEL_IMAGE_TGA reads it as that format
+// only, VEL_IMAGE_ANY by content (PNG, JPEG, BMP, .krx without a base; TGA has no signature).
+// 1: *width, *height and *pixels (straight 0xAARRGGBB words, top row first, width x height,
+// from malloc: the caller frees it with free()). 0 when it is not that format or damaged;
+// the outputs are then untouched. Any thread.
+VEL_API int VelImageDecode(const void* bytes, size_t size, int kind, int* width, int* height, uint32_t** pixels);

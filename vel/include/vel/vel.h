@@ -21,3 +21,4 @@
 #include <vel/file.h>
 #include <vel/sprite.h>
 #include <vel/ui.h>
+#include <vel/video.h>

@@ -1,0 +1,62 @@
+// demo_assets OUT_DIR --graphic LIST: writes the demo game's generated data into OUT_DIR:
+// its pictures, and graphic.dat built from LIST (tools/gdat's list syntax).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/demo_assets/demo_pictures.h"
+#include "tools/gdat/gdat.h"
+
+namespace {
+
+bool WriteGraphicDat(const std::string& list_path, const std::string& out, std::string* error) {
+  std::ifstream in(list_path, std::ios::binary);
+  if (!in) {
+    *error = "cannot read " + list_path;
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<GraphicRecord> records;
+  std::vector<uint8_t> file;
+  if (!gdat::ParseList(text.str(), &records, error) || !gdat::Build(records, true, &file, error)) {
+    *error = list_path + ": " + *error;
+    return false;
+  }
+  std::ofstream o(out, std::ios::binary);
+  o.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  if (!o.flush()) {
+    *error = "cannot write " + out;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* dir = nullptr;
+  const char* graphic = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--graphic") == 0 && i + 1 < argc) graphic = argv[++i];
+    else if (!dir && argv[i][0] != '-') dir = argv[i];
+    else dir = nullptr, i = argc;
+  }
+  if (!dir) {
+    std::fprintf(stderr, "usage: demo_assets OUT_DIR [--graphic LIST]\n");
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string error;
+  if (!demo_assets::WritePictures(dir, &error) ||
+      (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
+    std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
