@@ -21,7 +21,8 @@ namespace vel {
 // Logs (level 16, at most once per call site) that a public function got 0 or a stale handle.
 // The flag is shared by every thread that reaches the call site.
 inline void NoteBadHandle(const char* function, uint32_t handle, std::atomic<bool>* logged_once) {
-  if (logged_once->exchange(true, std::memory_order_relaxed)) return;
+  // 0 is "no sprite" and reaches VEL every frame; only stale handles point at a bug.
+  if (handle == 0 || logged_once->exchange(true, std::memory_order_relaxed)) return;
   VelDebugPrintf(16, 0, "%s: invalid handle %08X", function, handle);
 }
 
