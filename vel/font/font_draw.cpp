@@ -42,7 +42,7 @@ Unit UnitAt(const uint8_t* p) {
     u.wide = true;
     return u;
   }
-  if (IsLead(c) && p[1] >= 0x40 && p[1] <= 0xFC) {
+  if (IsLead(c) && p[1] >= 0x40 && p[1] <= 0xFC && p[1] != 0x7F) {
     u.code = static_cast<uint32_t>(c) << 8 | p[1];
     u.wide = true;
     u.bytes = 2;
