@@ -122,6 +122,16 @@ inline void Over(uint32_t* d, uint32_t rgb, uint32_t a) {
     *d = a << 24 | (rgb & 0xFFFFFF);
     return;
   }
+  if (da == 255) {
+    uint32_t out = 0xFF000000u;
+    for (int sh = 0; sh <= 16; sh += 8) {
+      uint32_t cs = rgb >> sh & 0xFF, cd = *d >> sh & 0xFF;
+      uint32_t t = cs * a + cd * (255 - a) + 128;
+      out |= ((t + (t >> 8)) >> 8) << sh;
+    }
+    *d = out;
+    return;
+  }
   uint32_t ws = a * 255, wd = da * (255 - a), den = ws + wd;
   uint32_t out = ((den + 127) / 255) << 24;
   for (int sh = 0; sh <= 16; sh += 8) {
@@ -132,33 +142,35 @@ inline void Over(uint32_t* d, uint32_t rgb, uint32_t a) {
 }
 
 struct Scratch {
-  std::vector<uint8_t> fill, edge, tmp3, tmp5;
+  std::vector<uint8_t> fill, edge, tmp3, tmp5, tmpA;
 };
 Scratch& Buf() {
   static Scratch s;
   return s;
 }
 
-// Horizontal running max of radius r (clamped at the edges).
-void MaxRows(const uint8_t* in, uint8_t* out, int w, int h, int r) {
+// Running max over 3 neighbours along rows (in != out).
+void MaxRows3(const uint8_t* in, uint8_t* out, int w, int h) {
   for (int y = 0; y < h; ++y) {
     const uint8_t* s = in + static_cast<size_t>(y) * w;
     uint8_t* d = out + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      uint8_t m = 0;
-      for (int k = std::max(0, x - r); k <= std::min(w - 1, x + r); ++k) m = std::max(m, s[k]);
-      d[x] = m;
+    if (w == 1) {
+      d[0] = s[0];
+      continue;
     }
+    d[0] = std::max(s[0], s[1]);
+    for (int x = 1; x < w - 1; ++x) d[x] = std::max(std::max(s[x - 1], s[x]), s[x + 1]);
+    d[w - 1] = std::max(s[w - 2], s[w - 1]);
   }
 }
-void MaxCols(const uint8_t* in, uint8_t* out, int w, int h, int r) {
+// Running max over 3 neighbours along columns (in != out).
+void MaxCols3(const uint8_t* in, uint8_t* out, int w, int h) {
   for (int y = 0; y < h; ++y) {
+    const uint8_t* a = in + static_cast<size_t>(y > 0 ? y - 1 : y) * w;
+    const uint8_t* b = in + static_cast<size_t>(y) * w;
+    const uint8_t* c = in + static_cast<size_t>(y < h - 1 ? y + 1 : y) * w;
     uint8_t* d = out + static_cast<size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      uint8_t m = 0;
-      for (int k = std::max(0, y - r); k <= std::min(h - 1, y + r); ++k) m = std::max(m, in[static_cast<size_t>(k) * w + x]);
-      d[x] = m;
-    }
+    for (int x = 0; x < w; ++x) d[x] = std::max(std::max(a[x], b[x]), c[x]);
   }
 }
 
@@ -174,18 +186,22 @@ void EdgeOf(int effect, const uint8_t* fill, uint8_t* edge, int w, int h) {
   }
   s.tmp3.resize(n);
   if (effect == 2) {
-    MaxRows(fill, s.tmp3.data(), w, h, 1);
-    MaxCols(s.tmp3.data(), edge, w, h, 1);
+    MaxRows3(fill, s.tmp3.data(), w, h);
+    MaxCols3(s.tmp3.data(), edge, w, h);
     return;
   }
-  // 5 x 5 less the corners = max(5 wide x 3 high, 3 wide x 5 high).
+  // 5 x 5 less the corners = max(5 wide x 3 high, 3 wide x 5 high); two 3-runs make a 5-run.
   s.tmp5.resize(n);
-  std::vector<uint8_t> a(n);
-  MaxRows(fill, s.tmp3.data(), w, h, 1);
-  MaxRows(fill, s.tmp5.data(), w, h, 2);
-  MaxCols(s.tmp5.data(), a.data(), w, h, 1);
-  MaxCols(s.tmp3.data(), edge, w, h, 2);
-  for (size_t i = 0; i < n; ++i) edge[i] = std::max(edge[i], a[i]);
+  s.tmpA.resize(n);
+  uint8_t* h3 = s.tmp3.data();
+  uint8_t* h5 = s.tmp5.data();
+  uint8_t* t = s.tmpA.data();
+  MaxRows3(fill, h3, w, h);
+  MaxRows3(h3, h5, w, h);
+  MaxCols3(h5, edge, w, h);  // 5 wide x 3 high
+  MaxCols3(h3, t, w, h);
+  MaxCols3(t, h5, w, h);     // 3 wide x 5 high
+  for (size_t i = 0; i < n; ++i) edge[i] = std::max(edge[i], h5[i]);
 }
 
 struct Item {
@@ -260,20 +276,27 @@ int DrawLine(uint32_t* pixels, const uint8_t* p, int x, int y, int lock_w, int l
   int x0 = std::max(0, -x), y0 = std::max(0, -y);
   int x1 = std::min(bw, lock_w - x), y1 = std::min(bh, lock_h - y);
   uint32_t rgb = st.dwColour & 0xFFFFFF, edge_rgb = st.dwEdge & 0xFFFFFF;
-  if (any_char && effect != 0) {
-    s.edge.resize(n);
-    EdgeOf(effect, s.fill.data(), s.edge.data(), bw, bh);
-    for (int yy = y0; yy < y1; ++yy) {
-      uint32_t* d = pixels + static_cast<size_t>(y + yy) * lock_w + x;
-      const uint8_t* e = &s.edge[static_cast<size_t>(yy) * bw];
-      for (int xx = x0; xx < x1; ++xx) Over(d + xx, edge_rgb, e[xx]);
-    }
-  }
   if (any_char) {
+    const uint8_t* edge = nullptr;
+    if (effect != 0) {
+      s.edge.resize(n);
+      EdgeOf(effect, s.fill.data(), s.edge.data(), bw, bh);
+      edge = s.edge.data();
+    }
+    // Edges before fills, one pass: per pixel the edge goes down first, the fill over it.
     for (int yy = y0; yy < y1; ++yy) {
       uint32_t* d = pixels + static_cast<size_t>(y + yy) * lock_w + x;
       const uint8_t* f = &s.fill[static_cast<size_t>(yy) * bw];
-      for (int xx = x0; xx < x1; ++xx) Over(d + xx, rgb, f[xx]);
+      const uint8_t* e = edge ? edge + static_cast<size_t>(yy) * bw : nullptr;
+      for (int xx = x0; xx < x1; ++xx) {
+        uint32_t fa = f[xx];
+        if (fa == 255) {
+          d[xx] = 0xFF000000u | rgb;
+          continue;
+        }
+        if (e != nullptr) Over(d + xx, edge_rgb, e[xx]);
+        Over(d + xx, rgb, fa);
+      }
     }
   }
   for (const Item& it : items) {
