@@ -25,6 +25,8 @@ namespace {
 
 bool Reserve(GlyphRectList* list, int32_t count) {
   if (count <= list->nCapacity) return true;
+  static const bool freed_at_exit = (std::atexit(GlyphRectListsFree), true);
+  (void)freed_at_exit;
   int32_t cap = std::max<int32_t>(64, list->nCapacity);
   while (cap < count) {
     if (cap > (1 << 24)) return false;
@@ -234,6 +236,7 @@ int32_t RubyDraw(uint32_t* pixels, const char* text, int32_t x, int32_t y, int32
   size_t baseLen = static_cast<size_t>(close - after);
   std::memcpy(base, after, baseLen);
   base[baseLen] = 0;
+  // Tags inside BASE are measured as characters, as the reading's centring always has been.
   int32_t baseWidth = TextWidthMeasure(base, VelFontGetFontSize());
   int32_t rubyWidth = TextWidthMeasure(ruby, rubySize);
   if (rubySize > 0) {
