@@ -1,6 +1,7 @@
 // Font state, measuring, the effect box and text sprites, on the headless cell face (every
 // character a solid box of its cell less 1 px), so every pixel is known.
 #include <cstring>
+#include <thread>
 
 #include "tests/vel_font/font_test_util.h"
 
@@ -161,6 +162,30 @@ TEST_F(CellFaceTest, DrawsAreClippedToTheLock) {
   VelFontDrawText(cv2.Data(), "あ", 6, 6, cv2.w, cv2.h);
   EXPECT_EQ(cv2.InkCount(), 16);
   EXPECT_EQ(cv2.At(9, 9), 0xFFFFFFFFu);
+}
+
+// The work thread may draw (under the render lock) while the main thread changes the font; the
+// family serialises itself, so a draw sees one consistent state.
+TEST_F(CellFaceTest, DrawsFromTwoThreadsSeeOneStateEach) {
+  VelHeadlessFontCellFace(0);  // the real face and its cache are the shared parts
+  std::thread worker([] {
+    for (int i = 0; i < 200; ++i) {
+      Canvas cv(64, 32);
+      VelFontDrawText(cv.Data(), "漢字A", 0, 0, cv.w, cv.h);
+      int w = 0, h = 0;
+      VelFontGetSize("あい", &w, &h);
+    }
+  });
+  for (int i = 0; i < 200; ++i) {
+    VelFontSetFontSize(8 + i % 24);
+    VelFontSetEffect(i % 4);
+    VelFontSetColor(static_cast<uint32_t>(i), 0);
+  }
+  worker.join();
+  VelFontSetFontSize(24);
+  int w = 0, h = 0;
+  VelFontGetSize("あい", &w, &h);
+  EXPECT_EQ(w, 48);
 }
 
 class TextSpriteTest : public CellFaceTest {
