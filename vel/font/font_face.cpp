@@ -121,6 +121,26 @@ bool LibReady() {
   return f.lib != nullptr;
 }
 
+// Fills the metrics and id of a face FreeType has opened; false when it is no scalable face.
+bool FaceFinish(Face& face) {
+  if (!FT_IS_SCALABLE(face.ft)) return false;
+  FT_Select_Charmap(face.ft, FT_ENCODING_UNICODE);
+  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face.ft, FT_SFNT_OS2));
+  if (os2 != nullptr && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender > 0) {
+    face.nAsc = os2->sTypoAscender;
+    face.nDesc = os2->sTypoDescender;
+  } else {
+    face.nAsc = face.ft->ascender;
+    face.nDesc = face.ft->descender;
+    if (face.nAsc - face.nDesc <= 0) {
+      face.nAsc = face.ft->units_per_EM * 7 / 8;
+      face.nDesc = face.nAsc - face.ft->units_per_EM;
+    }
+  }
+  face.nId = F().nNextId++;
+  return true;
+}
+
 // A face from font bytes; nullptr when FreeType does not take them.
 FacePtr FaceFromBytes(std::vector<uint8_t> bytes, int index) {
   if (!LibReady() || bytes.empty()) return nullptr;
@@ -130,39 +150,18 @@ FacePtr FaceFromBytes(std::vector<uint8_t> bytes, int index) {
     face->ft = nullptr;
     return nullptr;
   }
-  if (!FT_IS_SCALABLE(face->ft)) return nullptr;
-  FT_Select_Charmap(face->ft, FT_ENCODING_UNICODE);
-  const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face->ft, FT_SFNT_OS2));
-  if (os2 != nullptr && os2->version != 0xFFFF && os2->sTypoAscender - os2->sTypoDescender > 0) {
-    face->nAsc = os2->sTypoAscender;
-    face->nDesc = os2->sTypoDescender;
-  } else {
-    face->nAsc = face->ft->ascender;
-    face->nDesc = face->ft->descender;
-    if (face->nAsc - face->nDesc <= 0) {
-      face->nAsc = face->ft->units_per_EM * 7 / 8;
-      face->nDesc = face->nAsc - face->ft->units_per_EM;
-    }
-  }
-  face->nId = F().nNextId++;
-  return face;
+  return FaceFinish(*face) ? face : nullptr;
 }
 
-bool ReadNative(const std::string& path, std::vector<uint8_t>* out) {
-  FILE* fp = std::fopen(path.c_str(), "rb");
-  if (fp == nullptr) return false;
-  out->clear();
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) out->insert(out->end(), buf, buf + n);
-  std::fclose(fp);
-  return !out->empty();
-}
-
+// A face from a file of the system's fonts: FreeType maps it rather than holding a copy.
 FacePtr FaceFromNative(const std::string& path, int index) {
-  std::vector<uint8_t> bytes;
-  if (!ReadNative(path, &bytes)) return nullptr;
-  return FaceFromBytes(std::move(bytes), index);
+  if (!LibReady()) return nullptr;
+  auto face = std::make_shared<Face>();
+  if (FT_New_Face(F().lib, path.c_str(), index, &face->ft) != 0) {
+    face->ft = nullptr;
+    return nullptr;
+  }
+  return FaceFinish(*face) ? face : nullptr;
 }
 
 // A face through VEL's file search (name is CP932); nullptr when not found or not a font.
