@@ -19,6 +19,7 @@
 #include <vel/core.h>
 #include <vel/effect.h>
 #include <vel/file.h>
+#include <vel/font.h>
 #include <vel/sprite.h>
 #include <vel/ui.h>
 #include <vel/video.h>
