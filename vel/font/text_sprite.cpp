@@ -14,7 +14,7 @@ VEL_API VelHandle VelSpriteCreateText(VelHandle render, const char* text, int pr
   int step = VelDrawTextStepX(vel::font::State().nEffect);
   VelHandle sprite = VelSpriteCreate(render, std::max(1, w + step), std::max(1, h + step), priority);
   if (sprite == 0) return 0;
-  if (vel::render::Sprite* s = vel::render::Sprites().Get(sprite)) s->nKind = VEL_SPRITE_TEXT;
+  if (auto s = vel::render::Sprites().Get(sprite)) s->nKind = VEL_SPRITE_TEXT;
   int lw = 0, lh = 0;
   uint32_t* pixels = VelSpriteLock(sprite, &lw, &lh);
   if (pixels == nullptr || !vel::font::DrawLines(pixels, text, 0, 0, lw, lh)) {
