@@ -44,6 +44,8 @@ VEL_API void VelHeadlessCompose();
 // Log capture: every line (before the level filter) goes to hook as well; nullptr removes it.
 using VelHeadlessLogHook = void (*)(int level, const char* line_cp932, void* user);
 VEL_API void VelHeadlessSetLogHook(VelHeadlessLogHook hook, void* user);
+// 1: no log line goes to stderr (a hook still gets every one).
+VEL_API void VelHeadlessSetLogQuiet(int on);
 
 // Allocation failure injection: the n-th VelMemoryAlloc from now (1 = the next) fails;
 // 0 turns it off.
