@@ -2,8 +2,8 @@
 // interpreter. Whatever the words say, nothing may be read or written outside the arrays.
 //
 // Almost every input logs error lines, often the same one over and over: the log stays off
-// stderr (SORVANE_FUZZ_LOG=1 keeps it, to follow a crasher), and each input ends with a frame
-// so repeated lines are counted and summed up as in the game, not formatted one by one.
+// stderr (SORVANE_FUZZ_LOG=1 keeps it, to follow a crasher), and repeated lines are counted
+// and summed up per input as the game does per frame, not formatted one by one.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,35 +11,24 @@
 
 #include "engine/script/interpreter.h"
 #include "tests/support/engine_harness.h"
-#include <vel/vel.h>
 #include "vel/headless/control.h"
 
 namespace {
 
-bool VelReady() {
-  static const bool ready = [] {
+void LogQuiet() {
+  static const bool once = [] {
     const char* log = std::getenv("SORVANE_FUZZ_LOG");
     VelHeadlessSetLogQuiet(log == nullptr || *log == 0 || *log == '0');
-    VelHeadlessEnable(1);
-    VelInitParams p;
-    VelDefaultCreate(&p);
-    p.nScreenWidth = p.nWindowWidth = 64;  // the frames only end the log's frame
-    p.nScreenHeight = p.nWindowHeight = 64;
-    if (VelInit(&p) != 1) return false;
-    std::atexit([] {  // VEL's work thread is joined before the program ends
-      VelHeadlessFinish();
-      VelUninit();
-    });
-    return VelHeadlessStart() == 1;
+    return true;
   }();
-  return ready;
+  (void)once;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptRunWatchdog = 20000;
-  const bool frames = VelReady();
+  LogQuiet();
   // Layout: [2 bytes: Mem.dat size][2 bytes: Point.dat size][Mem.dat][Point.dat][Script.src]
   if (size < 4) return 0;
   size_t mem = data[0] | data[1] << 8, point = data[2] | data[3] << 8;
@@ -59,13 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (script.size() < 16) return 0;
   sorvane_test::EngineHarness h;
   h.Load(script, {}, {}, mem_list, point_list);
-  for (int run = 0; run < 3; ++run) {
-    h.Run();
-    // A script may end the program (end): the loop is started again for the next frame.
-    if (frames && VelHeadlessStep(16) == 0) {
-      VelHeadlessFinish();
-      VelHeadlessStart();
-    }
-  }
+  for (int run = 0; run < 3; ++run) h.Run();
+  // Setting the hook ends the log's count as a frame's end does: the summaries of this
+  // input's repeated lines come now, not with a later input.
+  VelHeadlessSetLogHook(nullptr, nullptr);
   return 0;
 }

@@ -265,7 +265,10 @@ out:
     end
     mov r3, 1
 )");
+  // Instructions, not time: the wall-clock net must not cut the loop in a slow build.
+  ScriptRunTimeLimitMs = 60000;
   ASSERT_EQ(h.Run(), 1);
+  ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
   EXPECT_EQ(R(1), 1000000);
   EXPECT_EQ(R(3), 0);  // end stops the loop
   EXPECT_EQ(VelEndIs(), 1);

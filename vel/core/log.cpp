@@ -38,11 +38,20 @@ struct LogState {
   void* hook_user = nullptr;
   RepeatSlot repeats[kRepeatSlots];
   size_t repeats_used = 0;
-  ~LogState();
 };
 
-LogState g_log;
 std::atomic<bool> g_quiet{false};
+void ExitReport();
+
+// Never destroyed: code that logs while the program's statics are torn down still finds it.
+LogState& Log() {
+  static LogState* state = [] {
+    auto* s = new LogState;
+    std::atexit(ExitReport);
+    return s;
+  }();
+  return *state;
+}
 
 // -1: not read yet. VEL_LOG=N prints levels 0..N; unset prints levels 0 and 16 only.
 int LogThreshold() {
@@ -63,7 +72,7 @@ bool LevelEnabled(int level) {
 void Print(int level, const char* line) {
   if (g_quiet.load(std::memory_order_relaxed) || !LevelEnabled(level)) return;
   std::string utf8 = platform::Cp932ToUtf8(line);
-  std::lock_guard<std::mutex> lock(g_log.mutex);
+  std::lock_guard<std::mutex> lock(Log().mutex);
   std::fprintf(stderr, "[vel %2d] %s\n", level, utf8.c_str());
 }
 
@@ -71,12 +80,12 @@ void Print(int level, const char* line) {
 bool RepeatAllow(const char* fmt, const char* line) {
   size_t start = (reinterpret_cast<uintptr_t>(fmt) >> 3) % kRepeatSlots;
   for (size_t k = 0; k < kRepeatSlots; ++k) {
-    RepeatSlot& s = g_log.repeats[(start + k) % kRepeatSlots];
+    RepeatSlot& s = Log().repeats[(start + k) % kRepeatSlots];
     if (s.fmt == nullptr) {
       s.fmt = fmt;
       s.line = line;
       s.count = 1;
-      ++g_log.repeats_used;
+      ++Log().repeats_used;
       return true;
     }
     if (s.fmt == fmt && s.line == line) return ++s.count <= kRepeatShown;
@@ -87,9 +96,9 @@ bool RepeatAllow(const char* fmt, const char* line) {
 // The summaries of the lines left out since the last call; the counts start again.
 std::vector<std::string> RepeatsTake() {
   std::vector<std::string> out;
-  std::lock_guard<std::mutex> lock(g_log.mutex);
-  if (g_log.repeats_used == 0) return out;
-  for (RepeatSlot& s : g_log.repeats) {
+  std::lock_guard<std::mutex> lock(Log().mutex);
+  if (Log().repeats_used == 0) return out;
+  for (RepeatSlot& s : Log().repeats) {
     if (s.fmt != nullptr && s.count > kRepeatShown) {
       char tail[64];
       // "\x81\x63" is the CP932 ellipsis: log lines are CP932 like everything the engine logs.
@@ -98,7 +107,7 @@ std::vector<std::string> RepeatsTake() {
     }
     s = RepeatSlot{};
   }
-  g_log.repeats_used = 0;
+  Log().repeats_used = 0;
   return out;
 }
 
@@ -106,10 +115,10 @@ void Emit(int level, const char* fmt, const char* line) {
   LogHook hook;
   void* user;
   {
-    std::lock_guard<std::mutex> lock(g_log.mutex);
+    std::lock_guard<std::mutex> lock(Log().mutex);
     if (level == 0 && fmt != nullptr && !RepeatAllow(fmt, line)) return;
-    hook = g_log.hook;
-    user = g_log.hook_user;
+    hook = Log().hook;
+    user = Log().hook_user;
   }
   if (hook) hook(level, line, user);
   Print(level, line);
@@ -121,12 +130,11 @@ void RepeatsReport() {
 
 // Lines left out after the last frame (an uninit that kept logging) still get their summary,
 // on stderr only: whoever set a hook may be gone by now.
-LogState::~LogState() {
-  for (RepeatSlot& s : repeats) {
-    if (s.fmt == nullptr || s.count <= kRepeatShown || g_quiet.load() || !LevelEnabled(0)) continue;
-    std::fprintf(stderr, "[vel  0] %s \xE2\x80\xA6 repeated %u times\n", platform::Cp932ToUtf8(s.line.c_str()).c_str(),
-                 s.count - kRepeatShown);
-  }
+void ExitReport() {
+  std::vector<std::string> lines = RepeatsTake();
+  if (g_quiet.load() || !LevelEnabled(0)) return;
+  for (const std::string& line : lines)
+    std::fprintf(stderr, "[vel  0] %s\n", platform::Cp932ToUtf8(line.c_str()).c_str());
 }
 
 }  // namespace
@@ -134,9 +142,9 @@ LogState::~LogState() {
 void SetLogHook(LogHook hook, void* user) {
   // What the old hook's lines left out is reported to it, not to the next one.
   RepeatsReport();
-  std::lock_guard<std::mutex> lock(g_log.mutex);
-  g_log.hook = hook;
-  g_log.hook_user = user;
+  std::lock_guard<std::mutex> lock(Log().mutex);
+  Log().hook = hook;
+  Log().hook_user = user;
 }
 
 void LogFrameEnd() { RepeatsReport(); }
