@@ -40,4 +40,12 @@ void AdvScriptReset(EngineContext* ctx) {
   }
 }
 
-void AdvScriptDebugViewsFill(EngineContext* ctx) { (void)ctx; }
+void AdvScriptDebugViewsFill(EngineContext* ctx) {
+  ScriptState& s = ctx->script;
+  DebugViewTable& v = ctx->debugViews;
+  v.lpUserMemory = s.UserMemory;
+  v.lpTempMemory = s.TempMemory;
+  v.lpSystemMemory = s.SystemMemory;
+  v.lpX = &s.X;
+  v.lpT = &s.T;
+}

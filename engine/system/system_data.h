@@ -7,6 +7,7 @@
 
 #include <vel/vel.h>
 
+struct EngineContext;
 struct RootTaskData;
 
 constexpr size_t kNameColorEntryBytes = 48;
@@ -68,6 +69,9 @@ uint8_t* AdvAccessNameFind(const char* name);
 int AdvAccessNameAdd(const char* name, uint8_t flag);
 void AdvAccessNameEntry(const char* name);
 void AdvAccessNameFlagClear(const char* name);
+
+// set_access_all (0x0f0003): every byte of the access table becomes 0xFF. No result.
+int AdvCmdSetAccessAll(EngineContext* ctx);
 
 // Reads system.dat into d and applies its switches, or creates and writes the defaults.
 // 0 only when even the defaults cannot be made (the game then ends).

@@ -91,6 +91,8 @@ void InputReset();
 // Capture hook for tests (the headless control sets it). Lines are CP932 as given.
 using LogHook = void (*)(int level, const char* line, void* user);
 void SetLogHook(LogHook hook, void* user);
+// Ends the log's frame: summarises the repeated error lines left out (the frame loop calls it).
+void LogFrameEnd();
 
 // ---- memory failure injection ----------------------------------------------------------------
 // Returns true when this allocation must fail (tests).

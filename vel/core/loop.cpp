@@ -182,6 +182,7 @@ bool RunOneFrame() {
     g.last_present = now;
   }
   ++g.frames;
+  LogFrameEnd();
   if (!g.shot_dir.empty() && g.frames % g.shot_every == 0) {
     char name[64];
     std::snprintf(name, sizeof name, "/frame_%06u.png", g.frames);

@@ -42,8 +42,11 @@ VEL_API const uint32_t* VelHeadlessFrame(int* width, int* height);
 VEL_API void VelHeadlessCompose();
 
 // Log capture: every line (before the level filter) goes to hook as well; nullptr removes it.
+// Error lines repeated within a frame past the first 200 come as one summary at its end.
 using VelHeadlessLogHook = void (*)(int level, const char* line_cp932, void* user);
 VEL_API void VelHeadlessSetLogHook(VelHeadlessLogHook hook, void* user);
+// 1: log lines go to the hook only, none to stderr. Any thread.
+VEL_API void VelHeadlessSetLogQuiet(int on);
 
 // Allocation failure injection: the n-th VelMemoryAlloc from now (1 = the next) fails;
 // 0 turns it off.
