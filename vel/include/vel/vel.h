@@ -11,5 +11,6 @@
 #include <vel/core.h>
 #include <vel/effect.h>
 #include <vel/file.h>
+#include <vel/sound.h>
 #include <vel/sprite.h>
 #include <vel/ui.h>
