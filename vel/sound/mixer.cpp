@@ -23,7 +23,7 @@ uint64_t LoopStart(const Source& s) {
   if (!s.params.dwLoopFlag) return 0;
   uint64_t p1 = s.params.nParam1 > 0 ? static_cast<uint64_t>(s.params.nParam1) : 0;
   uint64_t p2 = s.params.nParam2 > 0 ? static_cast<uint64_t>(s.params.nParam2) : s.data.frames;
-  if (p2 > s.data.frames && !s.data.ogg) p2 = s.data.frames;
+  if (p2 > s.data.frames && !s.stream) p2 = s.data.frames;
   return p1 < p2 ? p1 : 0;
 }
 
@@ -31,11 +31,11 @@ uint64_t LoopStart(const Source& s) {
 uint64_t ReadEnd(const Source& s) {
   if (s.loop && s.params.dwLoopFlag && s.params.nParam2 > 0) {
     uint64_t p2 = static_cast<uint64_t>(s.params.nParam2);
-    if (s.data.ogg || p2 <= s.data.frames) {
+    if (s.stream || p2 <= s.data.frames) {
       if (LoopStart(s) < p2) return p2;
     }
   }
-  return s.data.ogg ? UINT64_MAX : s.data.frames;
+  return s.stream ? UINT64_MAX : s.data.frames;
 }
 
 // Raw frames [read_pos, +n) into tmp (file channels). Returns frames, 0 at the end, -1 error.
