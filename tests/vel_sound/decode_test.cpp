@@ -177,3 +177,47 @@ TEST_F(SoundTest, DamagedOggIsRefused) {
 
 }  // namespace
 }  // namespace sorvane_test
+
+namespace sorvane_test {
+namespace {
+
+// A chained stream whose second link changes the layout cannot go on: the sound ends there
+// and the error is logged at the next frame start, not on the mixing thread.
+TEST_F(SoundTest, DecodeErrorMidStreamEndsTheSound) {
+  std::vector<uint8_t> first, second;
+  ASSERT_TRUE(DemoOggEncode(Sine(300.0, 8000, 8000 * 11), 1, 8000, &first));
+  ASSERT_TRUE(DemoOggEncode(Sine(300.0, 8000, 8000 * 2, 0.5f, 2), 2, 8000, &second));
+  // A link of its own needs its own serial number (bytes 14..17 of every page).
+  for (size_t at = 0; at + 27 < second.size();) {
+    ASSERT_EQ(std::memcmp(second.data() + at, "OggS", 4), 0);
+    second[at + 14] ^= 0x5A;
+    // CRC over the page with the field zeroed; recompute.
+    size_t segs = second[at + 26], len = 27 + segs;
+    for (size_t i = 0; i < segs; ++i) len += second[at + 27 + i];
+    second[at + 22] = second[at + 23] = second[at + 24] = second[at + 25] = 0;
+    uint32_t crc = 0;
+    for (size_t i = 0; i < len; ++i) {
+      crc ^= static_cast<uint32_t>(second[at + i]) << 24;
+      for (int k = 0; k < 8; ++k) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int k = 0; k < 4; ++k) second[at + 22 + k] = static_cast<uint8_t>(crc >> (8 * k));
+    at += len;
+  }
+  first.insert(first.end(), second.begin(), second.end());
+  VelHandle h = VelSoundLoad(Put("chained.ogg", first).c_str(), 3, nullptr);
+  ASSERT_NE(h, 0u);
+  VelSoundPlay(h, 0);
+  ExpectError("decode error");
+  Mix(48000 * 12);
+  EXPECT_EQ(VelSoundPlayIs(h), 0);
+  VelHeadlessSoundInfo info{};
+  VelHeadlessSoundGetInfo(h, &info);
+  EXPECT_NEAR(static_cast<double>(info.qwPlayedFrames), 48000.0 * 11, 2.0);
+  EXPECT_FALSE(Logged("decode error"));
+  ASSERT_EQ(VelHeadlessStart(), 1);
+  VelHeadlessStep(16);
+  EXPECT_TRUE(Logged("chained.ogg: decode error", 0));
+}
+
+}  // namespace
+}  // namespace sorvane_test
