@@ -173,6 +173,13 @@ TEST_F(SoundTest, DamagedOggIsRefused) {
   ExpectError("not Ogg Vorbis we can play");
   std::vector<uint8_t> head(ogg.begin(), ogg.begin() + 60);
   EXPECT_EQ(VelSoundLoad(Put("cut.ogg", head).c_str(), 1, nullptr), 0u);
+  // Headers and no audio: a sound of no length, over as soon as it starts.
+  ASSERT_TRUE(DemoOggEncode({}, 1, 22050, &ogg));
+  VelHandle empty = VelSoundLoad(Put("empty.ogg", ogg).c_str(), 1, nullptr);
+  ASSERT_NE(empty, 0u);
+  VelSoundPlay(empty, 1);
+  Mix(10);
+  EXPECT_EQ(VelSoundPlayIs(empty), 0);
 }
 
 }  // namespace

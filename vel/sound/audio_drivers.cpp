@@ -281,7 +281,7 @@ VEL_API int VelHeadlessSoundDecode(const void* bytes, uint32_t size, int* rate, 
   bool cut = false;
   if (!SoundDataFromBytes(b, &d, &why, &cut)) return 0;
   uint64_t decoded = d.frames;
-  if (d.ogg && d.pcm.empty()) {
+  if (d.ogg && d.bytes) {
     // A stream: decode it through to its end, as the mixer would (bounded).
     OggStream st(d.bytes);
     std::vector<float> tmp(4096 * 2);

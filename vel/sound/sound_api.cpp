@@ -122,7 +122,7 @@ VEL_API VelHandle VelSoundLoad(const char* path, int type, const SoundParams* pa
     return 0;
   }
   if (cut) VelDebugPrintf(16, 0, "sound: %s: its data runs past the end of the file; cut to what is there", path);
-  if (s->data.ogg && s->data.pcm.empty()) {
+  if (s->data.ogg && s->data.bytes) {  // kept only when it streams
     s->stream = std::make_unique<OggStream>(s->data.bytes);
     if (!s->stream->Ok()) {
       VelDebugPrintf(0, 0, "sound: %s: not Ogg Vorbis we can play", path);
