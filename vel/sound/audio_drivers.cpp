@@ -147,10 +147,11 @@ int MixRate() { return g_out.rate; }
 // 16-bit stereo WAV of frames (interleaved float).
 std::vector<uint8_t> WavBytes16(const float* frames, size_t count, int rate) {
   std::vector<uint8_t> b;
+  b.reserve(44 + count * 4);
   uint32_t data = static_cast<uint32_t>(count * 4);
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
+  for (char c : {'R', 'I', 'F', 'F'}) b.push_back(static_cast<uint8_t>(c));
   WriteLe(b, 36 + data, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  for (char c : {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '}) b.push_back(static_cast<uint8_t>(c));
   WriteLe(b, 16, 4);
   WriteLe(b, 1, 2);
   WriteLe(b, 2, 2);
@@ -158,7 +159,7 @@ std::vector<uint8_t> WavBytes16(const float* frames, size_t count, int rate) {
   WriteLe(b, static_cast<uint32_t>(rate) * 4, 4);
   WriteLe(b, 4, 2);
   WriteLe(b, 16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  for (char c : {'d', 'a', 't', 'a'}) b.push_back(static_cast<uint8_t>(c));
   WriteLe(b, data, 4);
   for (size_t i = 0; i < count * 2; ++i) {
     float v = std::clamp(frames[i], -1.0f, 1.0f);

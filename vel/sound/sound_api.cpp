@@ -81,6 +81,7 @@ void SoundsClear() {
   {
     std::lock_guard<std::mutex> lock(SoundMutex());
     old.swap(Sources());
+    SourcesReleasedFree();
     PrimaryVolume() = 10000;
     std::fill(TypeVolumes(), TypeVolumes() + kSoundTypes, 10000);
     VoiceSpeedOffset() = 0.0f;
@@ -146,11 +147,7 @@ VEL_API void VelSoundRelease(VelHandle h) {
   std::unique_ptr<Source> gone;
   {
     std::lock_guard<std::mutex> lock(SoundMutex());
-    auto& v = Sources();
-    auto it = std::find_if(v.begin(), v.end(), [h](const std::unique_ptr<Source>& s) { return s->handle == h; });
-    if (it == v.end()) return;
-    gone = std::move(*it);
-    v.erase(it);
+    gone = SourceDetach(h);
   }
 }
 

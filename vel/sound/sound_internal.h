@@ -112,6 +112,16 @@ struct Source {
   Ramp gain_l, gain_r;
   bool gains_fresh = true;  // the next mix starts at the target gains (no glide)
   bool decode_error = false;
+  // Streams: decoded ahead by the mixer outside the lock (busy meanwhile).
+  bool busy = false;
+  bool busy_released = false;
+  bool seek_pending = false;
+  bool fill_loop = false;
+  bool ahead_done = false;
+  bool ahead_error = false;
+  size_t ahead_want = 0;
+  std::vector<float> ahead;  // file channels
+  size_t ahead_pos = 0;
   // Mixer state.
   std::unique_ptr<OggStream> stream;
   uint64_t read_pos = 0;        // next frame of the file the reader gives
@@ -141,6 +151,11 @@ void SourcesRetarget();
 // The live sources (mutex held).
 std::vector<std::unique_ptr<Source>>& Sources();
 Source* SourceFind(uint32_t h);  // mutex held
+// Takes a source out of the table (mutex held); nullptr when stale, or when the mixer is
+// decoding it, in which case the mixer frees it after its block.
+std::unique_ptr<Source> SourceDetach(uint32_t h);
+// Frees what SourceDetach left to the mixer (mutex held; no mixer runs: VelUninit).
+void SourcesReleasedFree();
 // Logs decode errors noted by the mixer (main thread, frame start).
 void SoundNotesFlush();
 
