@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "tests/vel_sound/sound_fixture.h"
+#include "tools/demo_assets/demo_sounds.h"
 
 namespace sorvane_test {
 namespace {
@@ -147,6 +148,30 @@ TEST_F(SoundTest, WorkThreadLoadsWhileTheMainThreadMixes) {
   worker.join();
   std::vector<float> out = Mix(64);
   for (float v : out) EXPECT_LE(std::fabs(v), 1.0f);
+}
+
+// Streams are decoded outside the lock: releasing one then must wait for the mixer's block.
+TEST_F(SoundTest, StreamsReleasedWhileTheMixerDecodes) {
+  std::vector<uint8_t> ogg;
+  ASSERT_TRUE(DemoOggEncode(Sine(300.0, 8000, 8000 * 11, 0.2f), 1, 8000, &ogg));
+  std::string path = Put("long.ogg", ogg);
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (int i = 0; i < 40; ++i) {
+      VelHandle h = VelSoundLoad(path.c_str(), i % 2 ? 1 : 3, nullptr);
+      VelSoundPlay(h, 1);
+      usleep(200);
+      VelSoundPlay(h, 0);  // a restart while the mixer may be decoding it
+      VelSoundRelease(h);
+    }
+    done = true;
+  });
+  while (!done) VelHeadlessSoundRenderFrames(1024);
+  worker.join();
+  VelHandle h = VelSoundLoad(path.c_str(), 3, nullptr);
+  VelSoundPlay(h, 0);
+  std::vector<float> out = Mix(4800);
+  EXPECT_NE(out[2 * 4000], 0.0f);
 }
 
 // SDL's dummy driver mixes in its own thread in real time.
