@@ -78,6 +78,20 @@ TEST_F(SoundTest, ASoundStartsAtItsClockFrame) {
   EXPECT_EQ(f[2 * 340], 0.0f);
 }
 
+TEST_F(SoundTest, TheHeadlessRateIsTheMixRate) {
+  VelUninit();
+  VelHeadlessSoundSetRate(44100);
+  InitVel();
+  VelHeadlessSoundSetRate(48000);
+  EXPECT_EQ(VelHeadlessSoundRate(), 44100);
+  VelHandle h = VelSoundLoad(PutFloat("dc.wav", Dc(0.5f, 4800)).c_str(), 3, nullptr);
+  VelSoundPlay(h, 0);
+  Mix(4409);
+  EXPECT_NE(VelSoundPlayIs(h), 0);
+  Mix(2);
+  EXPECT_EQ(VelSoundPlayIs(h), 0);  // 100 ms at 44.1 kHz
+}
+
 TEST_F(SoundTest, CallLogRecordsEveryCallInOrder) {
   VelHeadlessSoundCallLog(1);
   VelSoundSetPrimaryVolume(7000);
@@ -195,6 +209,27 @@ TEST(SoundSdlTest, ShortSoundEndsOnTheSdlOutput) {
   for (int polls = 0; polls < 400 && VelSoundPlayIs(h); ++polls) usleep(5000);  // up to 2 s
   EXPECT_EQ(VelSoundPlayIs(h), 0);
   VelUninit();
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SoundSdlTest, NoDeviceFallsBackToTheNullOutput) {
+  setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  std::vector<std::string> lines;
+  VelHeadlessSetLogHook([](int level, const char* line, void* user) {
+    if (level == 16) static_cast<std::vector<std::string>*>(user)->push_back(line);
+  }, &lines);
+  VelHeadlessEnable(1);
+  VelHeadlessSoundUseSdl(1);
+  VelInitParams p;
+  VelDefaultCreate(&p);
+  ASSERT_EQ(VelInit(&p), 1);
+  VelHeadlessSoundUseSdl(0);
+  EXPECT_STREQ(VelHeadlessSoundOutput(), "null");
+  int found = 0;
+  for (const std::string& l : lines) found += l.rfind("sound: no audio device (", 0) == 0 && l.find("); playing silently") != std::string::npos;
+  EXPECT_EQ(found, 1);
+  VelUninit();
+  VelHeadlessSetLogHook(nullptr, nullptr);
   unsetenv("SDL_AUDIODRIVER");
 }
 
