@@ -10,7 +10,9 @@ namespace {
 void Le(std::vector<uint8_t>& b, uint32_t v, int n) {
   for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void Tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void Tag(std::vector<uint8_t>& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
+}
 
 }  // namespace
 
