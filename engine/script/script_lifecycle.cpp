@@ -18,6 +18,9 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
+  AdvSeChannelsRelease(ctx);
+  AdvBgmReleaseAll(ctx);
+  AdvVoiceStateRelease(ctx);
   ctx->scriptThread = {};
   ctx->waitState = {};
   ScriptState& s = ctx->script;
@@ -35,6 +38,7 @@ void AdvScriptReset(EngineContext* ctx) {
   ScriptMessageBlock& m = ctx->messageBlock;
   m.bPending = 0;
   for (ScriptMessageSlot& slot : m.slots) slot = {};
+  for (VoiceCallEntry& e : ctx->soundState.voiceCalls) e = {};
   if (ctx->hEngineList) {
     while (void* d = VelListPopFirst(ctx->hEngineList)) VelMemoryFree(d);
   }

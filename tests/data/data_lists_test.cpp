@@ -356,7 +356,7 @@ TEST_F(SystemFiles, DefaultsAreMadeAndRoundTripByteExactly) {
   AdvAccessSet(3);
   d_->ctx.script.SystemMemory[1023] = -5;
   d_->settings.nTextSpeed = 77;
-  d_->files.soundSettings.bytes[100] = 0xAB;
+  d_->ctx.soundState.voiceCategories[0].szKey[12] = static_cast<char>(0xAB);  // byte 100 of the sound block
   ASSERT_EQ(AdvSystemDataSave(d_), 1);
   std::string saved = SystemDat();
   Fresh();

@@ -146,6 +146,7 @@ bool LoopStart() {
 bool RunOneFrame() {
   if (!g.initialised || g.ended) return false;
   TimeRefresh();
+  AudioFrameStart();
   Present().pump(InputModelSink());
   InputSampleFrame();
   using namespace std::chrono;
@@ -273,6 +274,7 @@ VEL_API int VelInit(const VelInitParams* p) {
   vel::InputReset();
   if (g.present->set_vsync) g.present->set_vsync(g.frame_rate > 0 && g.params.dwExtra[2] != 0);
   g.initialised = true;
+  vel::AudioStart(headless);
   vel::WorkStart();
   return 1;
 }
@@ -292,6 +294,7 @@ VEL_API int VelRun() {
 VEL_API void VelUninit() {
   if (!g.initialised) return;
   vel::LoopFinish();
+  vel::AudioStop();  // the output closes before the sounds are freed
   vel::RenderShutdown();
   vel::ListsClear();
   if (g.present) g.present->shutdown();
