@@ -18,3 +18,6 @@ struct MessageWindow {
 
 // Frees the preview task and releases the window's sprites and fonts.
 void AdvMessageWindowRelease(EngineContext* ctx);
+
+// 1 while the window is shown (faces follow it).
+int AdvMessageWindowShownIs(EngineContext* ctx);

@@ -6,3 +6,4 @@
 #include "engine/strings/string_commands.h"
 #include "engine/frame/wait_commands.h"
 #include "engine/script/flow_commands.h"
+#include "graphics/run_commands.h"

@@ -5,6 +5,7 @@
 #include "engine/script/call_stack.h"
 #include "engine/script/script_state.h"
 #include <vel/vel.h>
+#include "graphics/display_queue.h"
 
 void AdvScriptReset(EngineContext* ctx) {
   EngineWords& w = ctx->words;
@@ -18,6 +19,7 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
+  AdvLayerReleaseAll(ctx);
   ctx->scriptThread = {};
   ctx->waitState = {};
   ScriptState& s = ctx->script;
@@ -36,6 +38,7 @@ void AdvScriptReset(EngineContext* ctx) {
   m.bPending = 0;
   for (ScriptMessageSlot& slot : m.slots) slot = {};
   if (ctx->hEngineList) {
+    AdvDisplayQueueDiscard(ctx);
     while (void* d = VelListPopFirst(ctx->hEngineList)) VelMemoryFree(d);
   }
 }
