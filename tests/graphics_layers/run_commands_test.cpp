@@ -2,6 +2,7 @@
 // transitions' times, and the forced cover at the end of a history skip.
 #include <cstdio>
 
+#include "engine/frame/engine_frame.h"
 #include "engine/script/history_skip.h"
 #include "tests/graphics_layers/layers_fixture.h"
 
@@ -157,6 +158,23 @@ TEST_F(RunTest, TheRunsGoThroughTheScript) {
   EXPECT_TRUE(Shown(red));
   h->Run();
   EXPECT_EQ(ctx->script.RegisterFile[2], 1) << "run_no_wait does not";
+}
+
+TEST_F(RunTest, TheFrameHoldsTheScriptWhileTheEffectPlaysAndEndsThePairs) {
+  Place(1, kRed);
+  AdvDisplayQueueRun(ctx);
+  SetTransition(1, kBlue, 0, 1000);
+  h->Assemble("    call run(1, 300, 0)\n    mov r1, 1\n");
+  AdvEngineFrame(ctx);
+  EXPECT_EQ(ctx->script.RegisterFile[1], 0);
+  EXPECT_EQ(L(1).nTransState, 0u) << "the same frame's layer update ended the pair run gave no time";
+  EXPECT_EQ(SpritesNow(), sprites0 + 1);
+  SetNow(kT0 + 299);
+  AdvEngineFrame(ctx);
+  EXPECT_EQ(ctx->script.RegisterFile[1], 0) << "held while the effect plays";
+  SetNow(kT0 + 300);
+  AdvEngineFrame(ctx);
+  EXPECT_EQ(ctx->script.RegisterFile[1], 1);
 }
 
 TEST_F(RunTest, HistorySkipEndCoversTheScreenWithBlackOnLayer65) {
