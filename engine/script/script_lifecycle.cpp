@@ -19,6 +19,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
   ctx->scriptThread = {};
+  AdvActionReleaseAll(ctx);
   ctx->waitState = {};
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
