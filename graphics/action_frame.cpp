@@ -12,13 +12,15 @@ namespace {
 
 // Advances one line as far as this frame allows: a running section runs, an ended one is
 // finished and the next started, zero-time sections chain through within the frame.
-void LineAdvance(EngineContext* ctx, ActionLineStatus& st, ActionLine& line, uint32_t e) {
+// Without `run_ok` a running section does not run: the context ends in this frame.
+void LineAdvance(EngineContext* ctx, ActionLineStatus& st, ActionLine& line, uint32_t e, bool run_ok) {
   for (;;) {
     if (st.bBusy) {
       const ActionSection& cur = line.sections[st.nSection];
       const uint32_t type = cur.nType < kActionTypeCount ? cur.nType : kActionWait;
       if (static_cast<int32_t>(st.dwEndTime - e) > 0) {
-        if (line.state.dwStarted && ActionTypeTable.lpfnRun[type]) ActionTypeTable.lpfnRun[type](ctx, &line.state);
+        if (run_ok && line.state.dwStarted && ActionTypeTable.lpfnRun[type])
+          ActionTypeTable.lpfnRun[type](ctx, &line.state);
         return;
       }
       if (line.state.dwStarted && ActionTypeTable.lpfnFinish[type])
@@ -66,14 +68,17 @@ void AdvActionFrame(EngineContext* ctx) {
         continue;
       }
     }
+    // A run whose time is up ends after its lines; its running sections then end in this frame
+    // and must not also show this frame's value on top of their end value.
+    const bool ending = c.nMode == kActionRun && e >= c.dwTime;
     for (int i = 0; i < kActionLineCount; ++i) {
       ActionLine& line = c.lines[i];
       ActionLineStatus& st = c.status[i];
       if (line.nCount == 0 || st.nSection == line.nCount) continue;
-      LineAdvance(ctx, st, line, e);
+      LineAdvance(ctx, st, line, e, !ending);
     }
     if (c.nMode == kActionRun) {
-      if (e >= c.dwTime) action_uninit(ctx, &c);
+      if (ending) action_uninit(ctx, &c);
     } else if (c.nMode == kActionLoopRun && ContextDoneIs(c)) {
       c.dwStartTime = VeltimeGetTime();
       if (c.dwTime == 0xFFFFFFFFu) {
