@@ -14,18 +14,47 @@ constexpr uint32_t kEndMark = 0xFFFFFFFFu;
 constexpr size_t kLineBytes = 4 + 4 + kActionSectionCount * sizeof(ActionSection);
 static_assert(kLineBytes == 8648, "a line is saved as 8,648 bytes");
 
-// One layout for both directions. The state word stands where the section state's address
-// once was: written as 0, read and ignored.
-template <class IO, class Line>
-void LineFields(IO& io, Line& line) {
-  io.Field(line.nCount);
-  uint32_t state_word = 0;
-  io.Field(state_word);
-  for (auto& s : line.sections) {
-    for (auto& p : s.dwParam) io.Field(p);
-    io.Field(s.nType);
-    io.Field(s.dwTime);
-  }
+// The words of a section in stored order: one list for both directions.
+template <class Section, class F>
+void SectionWords(Section& s, F&& f) {
+  for (auto& p : s.dwParam) f(p);
+  f(s.nType);
+  f(s.dwTime);
+}
+
+constexpr size_t kSectionsBytes = kActionSectionCount * sizeof(ActionSection);
+
+// A line: nCount, the state word (where the section state's address once was: written as 0,
+// read and ignored), then the 120 sections, encoded little-endian in one block per line.
+void LineWrite(platform::ByteWriter& w, const ActionLine& line) {
+  w.U32(line.nCount);
+  w.U32(0);
+  uint8_t buf[kSectionsBytes];
+  uint8_t* at = buf;
+  for (const ActionSection& s : line.sections)
+    SectionWords(s, [&](uint32_t v) {
+      at[0] = static_cast<uint8_t>(v);
+      at[1] = static_cast<uint8_t>(v >> 8);
+      at[2] = static_cast<uint8_t>(v >> 16);
+      at[3] = static_cast<uint8_t>(v >> 24);
+      at += 4;
+    });
+  w.Bytes(buf, sizeof buf);
+}
+
+// False (nothing changed past nCount) when the input ends inside the line.
+bool LineRead(platform::ByteReader& r, ActionLine& line) {
+  line.nCount = r.U32();
+  r.U32();
+  const uint8_t* at = r.Take(kSectionsBytes);
+  if (at == nullptr) return false;
+  for (ActionSection& s : line.sections)
+    SectionWords(s, [&](uint32_t& v) {
+      v = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+          static_cast<uint32_t>(at[3]) << 24;
+      at += 4;
+    });
+  return true;
 }
 
 template <class IO, class Context>
@@ -75,7 +104,7 @@ void AdvActionStateSave(platform::ByteWriter& w, const ActionManager& m) {
     for (uint32_t i = 0; i < kActionLineCount; ++i) {
       if (c.lines[i].nCount == 0) continue;
       w.U32(i);
-      LineFields(w, c.lines[i]);
+      LineWrite(w, c.lines[i]);
     }
     w.U32(kEndMark);
   }
@@ -116,8 +145,7 @@ int AdvActionStateLoad(platform::ByteReader& r, ActionManager& m) {
         continue;
       }
       ActionLine& line = c.lines[index];
-      LineFields(r, line);
-      if (!r.Ok() || !LineCheck(line, index)) line = {};
+      if (!LineRead(r, line) || !LineCheck(line, index)) line = {};
     }
     if (!r.Ok()) break;
     if (!mode_ok) {
