@@ -14,7 +14,6 @@
 #include "graphics/action.h"
 #include "graphics/action_frame.h"
 #include "graphics/graph_object.h"
-#include "graphics/graph_object_update.h"
 #include "platform/byte_io.h"
 #include "tests/support/engine_harness.h"
 #include "vel/headless/control.h"
@@ -61,8 +60,7 @@ void BM_ActionFrame(benchmark::State& state) {
   for (auto _ : state) {
     VelHeadlessAdvanceTime(16);
     VelUpdateTime();
-    AdvGraphObjectFrameClear();
-    AdvActionFrame(ctx);
+    AdvActionFrame(ctx);  // the frame clear is not the runner's: its values simply add up here
   }
   const size_t heap_after = HeapInUse();
   state.counters["heap_bytes_grown"] = static_cast<double>(heap_after - heap_before);

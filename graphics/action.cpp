@@ -45,11 +45,9 @@ void action_uninit(EngineContext* ctx, ActionContext* c) {
     uint32_t count = line.nCount <= kActionSectionCount ? line.nCount : kActionSectionCount;
     if (st.nSection == count) continue;
     if (st.bBusy) {
-      const uint32_t type = line.sections[st.nSection < count ? st.nSection : 0].nType;
       st.nSection += 1;
       if (line.state.dwStarted) {
-        if (type < kActionTypeCount && ActionTypeTable.lpfnFinish[type])
-          ActionTypeTable.lpfnFinish[type](ctx, &line.state, stop);
+        if (ActionFinishFunc finish = ActionTypeTable.lpfnFinish[line.state.nType]) finish(ctx, &line.state, stop);
         line.state = {};
       }
     }

@@ -32,7 +32,12 @@ extern const ActionTypeTables ActionTypeTable;
 
 // Float section values to int32, truncating toward zero; out-of-range values saturate and NaN
 // gives 0 (eased factors leave 0..1 and large deltas overflow).
-int32_t ActionFloatToInt(float v);
+inline int32_t ActionFloatToInt(float v) {
+  if (v != v) return 0;
+  if (v >= 2147483648.0f) return INT32_MAX;
+  if (v <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
 
 // bRun = 1, dwStartTime = now. Callers set dwTime and nMode first.
 void ActionContextStart(ActionContext* c);

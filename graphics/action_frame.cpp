@@ -16,16 +16,15 @@ namespace {
 void LineAdvance(EngineContext* ctx, ActionLineStatus& st, ActionLine& line, uint32_t e, bool run_ok) {
   for (;;) {
     if (st.bBusy) {
-      const ActionSection& cur = line.sections[st.nSection];
-      const uint32_t type = cur.nType < kActionTypeCount ? cur.nType : kActionWait;
+      ActionSectionState& state = line.state;
       if (static_cast<int32_t>(st.dwEndTime - e) > 0) {
-        if (run_ok && line.state.dwStarted && ActionTypeTable.lpfnRun[type])
-          ActionTypeTable.lpfnRun[type](ctx, &line.state);
+        if (run_ok && state.dwStarted)
+          if (ActionRunFunc run = ActionTypeTable.lpfnRun[state.nType]) run(ctx, &state);
         return;
       }
-      if (line.state.dwStarted && ActionTypeTable.lpfnFinish[type])
-        ActionTypeTable.lpfnFinish[type](ctx, &line.state, 0);
-      line.state = {};
+      if (state.dwStarted)
+        if (ActionFinishFunc finish = ActionTypeTable.lpfnFinish[state.nType]) finish(ctx, &state, 0);
+      state = {};
       st.nSection += 1;
       st.bBusy = 0;
       if (st.nSection >= line.nCount) return;
@@ -40,6 +39,7 @@ void LineAdvance(EngineContext* ctx, ActionLineStatus& st, ActionLine& line, uin
         return;  // tried again next frame
       }
       line.state.dwStarted = 1;
+      line.state.nType = type;
     }
     st.dwEndTime += next.dwTime;
     st.bBusy = 1;

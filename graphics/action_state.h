@@ -53,6 +53,7 @@ struct ActionMoveState {
 // (it also stands for the placeholder of the types that keep no state).
 struct ActionSectionState {
   uint32_t dwStarted;
+  uint32_t nType;  // of the section the state belongs to
   union {
     ActionMoveState move;
     uint32_t dwWords[32];  // room for every section type's state

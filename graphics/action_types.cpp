@@ -1,7 +1,5 @@
 // The section type table and the sections built so far: the straight move (type 0) and the
 // wait (type 3, no operations: the line waits out its time).
-#include <cmath>
-
 #include "graphics/action.h"
 #include "graphics/graph_object.h"
 #include "text/current_line.h"
@@ -80,13 +78,6 @@ void StraightInstant(EngineContext*, const ActionSection* section) {
 }
 
 }  // namespace
-
-int32_t ActionFloatToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
 
 // Types 1, 2 and 4-27 join as they are built; until then a type without Create runs as a wait.
 const ActionTypeTables ActionTypeTable = {
