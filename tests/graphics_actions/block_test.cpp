@@ -141,6 +141,23 @@ TEST_F(BlockTest, RoundTripReplaysTheLinesFromTheStart) {
   EXPECT_EQ(Base(b), -30);
 }
 
+// A restored sync_run holds the script for its time and ends without popping a point it never
+// pushed (here a point of someone else's stays on the stack).
+TEST_F(BlockTest, RestoredSyncRunPopsNoPoint) {
+  Fill();
+  C(2).nMode = kActionSyncRun;
+  const std::vector<uint8_t> bytes = Save(M());
+  std::memset(static_cast<void*>(&M()), 0, sizeof(ActionManager));
+  ScriptRunner& r = ctx()->script.runner;
+  r.dwScriptPoints[0] = 0x00FFFFF0;
+  r.nScriptPointDepth = 1;
+  ASSERT_EQ(Load(bytes, M()), 1);
+  EXPECT_EQ(AdvActionSyncRunIs(ctx()), 1);
+  ASSERT_GT(StepUntil([&] { return C(2).bRun == 0; }), 0);
+  EXPECT_EQ(r.nScriptPointDepth, 1);
+  EXPECT_EQ(r.dwScriptPoints[0], 0x00FFFFF0u);
+}
+
 TEST_F(BlockTest, IdleEntriesChangeOnlyTheRunWord) {
   Fill();
   std::vector<uint8_t> bytes = Save(M());

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/script/call_stack.h"
 #include "engine/script/interpreter.h"
 #include "graphics/action_commands.h"
 #include "tests/graphics_actions/actions_fixture.h"
@@ -149,6 +150,23 @@ TEST_F(Commands, SyncRunTraceAndItsScriptPoint) {
   ASSERT_GT(StepUntil([&] { return R(1) == 1; }), 0);
   EXPECT_EQ(ctx()->script.runner.nScriptPointDepth, 0);
   EXPECT_EQ(AdvActionSyncRunIs(ctx()), 0);
+}
+
+TEST_F(Commands, SyncRunFromTheScriptThreadEndsAtOnce) {
+  ExpectError("** error action_sync_run method from thread call 0, 500");
+  GraphObject* o = Layer(5);
+  Script("");
+  Step();
+  Call(ctx(), AdvCmdActionStraight, {0, 5, 10, 0, 0, 500});
+  ASSERT_EQ(AdvDataEntryPush(ctx(), 12, kDataEntryThread), 1);
+  ctx()->script.runner.bYield = 0;
+  Call(ctx(), AdvCmdActionSyncRun, {0, 500});
+  EXPECT_TRUE(Logged("** error action_sync_run method from thread call 0, 500", 0));
+  EXPECT_TRUE(Logged("action_sync_run 0, 0", 10));
+  EXPECT_EQ(C(0).bRun, 0u);
+  EXPECT_EQ(Base(o), 10);
+  EXPECT_EQ(ctx()->script.runner.bYield, 1u);
+  EXPECT_EQ(ctx()->script.runner.nScriptPointDepth, 0);
 }
 
 }  // namespace
