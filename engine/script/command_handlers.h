@@ -5,6 +5,7 @@
 #include "engine/script/command_catalog.h"
 #include "engine/strings/string_commands.h"
 #include "engine/frame/wait_commands.h"
+#include "graphics/action_commands.h"
 #include "engine/script/flow_commands.h"
 #include "text/text_commands.h"
 #include "engine/system/system_data.h"

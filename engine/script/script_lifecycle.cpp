@@ -24,6 +24,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvVoiceStateRelease(ctx);
   AdvLayerReleaseAll(ctx);
   ctx->scriptThread = {};
+  AdvActionReleaseAll(ctx);
   ctx->waitState = {};
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
