@@ -93,6 +93,7 @@ void Attach(EngineContext* ctx, int layer, uint32_t generation, VelHandle sprite
   a.fBasePos[1] = static_cast<float>(t.rcGraphic.nY) + iy;
   AdvSpriteBaseFromInfo(obj, info, t.rcGraphic);
   AdvGraphicApply(obj, &t.rcGraphic, kGraphicAll);
+  obj->rcGraphic = t.rcGraphic;
   AdvGraphObjectUpdate(obj);
   // Last: from here the picture counts as loaded.
   AdvSpriteImageRefSet(obj, t.dwFile, t.szScriptName);

@@ -214,6 +214,7 @@ int Place(EngineContext* ctx, const PlaceRequest& req) {
   AdvSpriteBaseFromInfo(obj, info, grec);
   AdvSpriteImageRefSet(obj, req.dwFile, script_name);
   AdvGraphicApply(obj, &grec, kGraphicAll);
+  obj->rcGraphic = grec;  // an alias applies nothing but its step still counts in a transition
   rec.lpImage = obj;
   AdvGraphObjectUpdate(obj);
   AdvDisplayQueuePushWord(ctx, code, static_cast<uint32_t>(req.nLayer));
