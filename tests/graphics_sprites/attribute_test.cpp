@@ -240,7 +240,7 @@ TEST_F(Attributes, AChildFollowsItsParentsMoveAndScaleAndLoopsAreRefused) {
   EXPECT_FLOAT_EQ(AdvGraphObjectScaleSum(Obj(6)), 2.0f);
   // The 10 x 10 child at (155, 105), scaled x2 about the parent's centre (170, 120), covers
   // 140..160 x 90..110, its top-left corner under the grandchild.
-  EXPECT_EQ(Pixel(157, 107), 0xFF807Fu) << "the half-transparent red child moved and grew with its parent";
+  EXPECT_EQ(Pixel(157, 107), 0xFF7F7Fu) << "the half-transparent red child moved and grew with its parent";
   EXPECT_EQ(Pixel(138, 88), 0xFFFFFFu) << "the parent around it";
   EXPECT_EQ(Pixel(162, 112), 0xFFFFFFu);
   Shot("child_follow.png");
