@@ -259,3 +259,24 @@ TEST_F(Placement, RecordersStoreTheSlotAndItsName) {
 
 }  // namespace
 }  // namespace sprites_test
+
+namespace sprites_test {
+namespace {
+
+TEST_F(Placement, SetAnimeRecordsTheProgramAndDefersItsStartToTheRun) {
+  ExpectError("not image : sp_set_anime 9");
+  Run("    call sp_create(7, f\"#FFFF0000\", 0, 0, 4, 4)\n"
+      "    call run_no_wait\n"
+      "    call sp_set_anime(7, f\"wave\", 1)\n"
+      "    call sp_set_anime(9, f\"wave\", 0)\n");
+  const GraphObject* o = Obj(7);
+  EXPECT_NE(o->rcGraphic.dwFlags & kGraphicAnime, 0u);
+  EXPECT_STREQ(o->rcGraphic.szAnime, "WAVE");
+  EXPECT_EQ(VelListGetDataCount(ctx->hEngineList, 1), 1) << "the deferred start is queued";
+  EXPECT_TRUE(Logged("sp_set_anime  7, WAVE, 1", 10));
+  Run("    call sp_anime_clear(7)\n");
+  EXPECT_EQ(Obj(7)->hAnime, 0u);
+}
+
+}  // namespace
+}  // namespace sprites_test
