@@ -10,3 +10,4 @@
 #include "text/text_commands.h"
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"
+#include "graphics/sprite_commands.h"
