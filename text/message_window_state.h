@@ -16,6 +16,14 @@ struct MessageWindow {
   uint32_t dwTimedWaitStart;  // ... and its start
 };
 
+// What texts drawn in the window's style use: font size, ruby size, {text, edge} colours.
+struct MessageWindowTextStyle {
+  int32_t nFontSize;
+  int32_t nRubySize;
+  uint32_t dwColours[2];
+};
+MessageWindowTextStyle AdvMessageWindowTextStyleGet(EngineContext* ctx);
+
 // Frees the preview task and releases the window's sprites and fonts.
 void AdvMessageWindowRelease(EngineContext* ctx);
 

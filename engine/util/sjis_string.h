@@ -10,6 +10,16 @@
 
 // The strict CP932 lead-byte ranges 0x81-0x9F and 0xE0-0xFC.
 inline bool IsSjisLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+// The CP932 trail-byte range 0x40-0xFC less 0x7F.
+inline bool IsSjisTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+// Bytes of the character at p: 2 for a lead byte followed by a trail byte, else 1 (also for a
+// lead byte before a NUL or a non-trail byte); 0 at the NUL. The one classifier every splitter
+// of text for display uses.
+inline int SjisCharBytes(const char* p) {
+  unsigned char c = static_cast<unsigned char>(p[0]);
+  if (c == 0) return 0;
+  return IsSjisLeadByte(c) && IsSjisTrailByte(static_cast<unsigned char>(p[1])) ? 2 : 1;
+}
 // The loose rule of the token and field splitters: any byte of 0x80 or more starts a pair.
 inline bool IsSjisHighByte(unsigned char c) { return c >= 0x80; }
 

@@ -13,6 +13,7 @@
 #include <vel/vel.h>
 #include "platform/file_io.h"
 #include "vel/headless/control.h"
+#include "tests/fuzz/fuzz_folder.h"
 
 namespace {
 void Quiet(int, const char*, void*) {}
@@ -20,8 +21,7 @@ void Quiet(int, const char*, void*) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static std::string dir = [] {
-    std::string d = (std::filesystem::temp_directory_path() / ("sorvane_fuzz_sys_" + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(d);
+    std::string d = fuzz_folder::Make("sorvane_fuzz_sys_");
     AdvStrCopy(SaveFolderPath, kAdvPathMax, d.c_str());
     VelHeadlessEnable(1);
     return d;

@@ -13,6 +13,8 @@ namespace {
 int RunFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Names the input first, so a crash or a failed check says which one it was.
+  std::fprintf(stderr, "%s\n", p.string().c_str());
   LLVMFuzzerTestOneInput(data.data(), data.size());
   return 1;
 }

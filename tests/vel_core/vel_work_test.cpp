@@ -38,19 +38,29 @@ TEST_F(VelWork, JobsRunInOrderOnTheWorkThread) {
 }
 
 // The main thread holds the render lock for the whole frame: a job that takes the lock
-// cannot run in the middle of a frame function.
+// cannot run in the middle of a frame function, and what it reads of the presented picture
+// (a back-buffer copy, the start of a screen effect) is never being written at the same time.
 std::atomic<bool> g_in_frame{false};
 std::atomic<int> g_overlaps{0};
 std::atomic<int> g_job_steps{0};
+std::atomic<VelHandle> g_copy_sprite{0};
 
 void LockedJob(void*) {
   for (int i = 0; i < 200; ++i) {
     VelRenderLockEnter();
     if (g_in_frame) ++g_overlaps;
     ++g_job_steps;
+    VelSpriteBackBafferCopy(g_copy_sprite.load());
+    if (i % 8 == 0) VelEffectEx(1, 40, 0, 0);
     VelRenderLockLeave();
     platform::SleepUs(50);
   }
+}
+
+void CopyOnce(void*) {
+  VelRenderLockEnter();
+  VelSpriteBackBafferCopy(g_copy_sprite.load());
+  VelRenderLockLeave();
 }
 
 void BusyFrame(void*) {
@@ -64,6 +74,13 @@ TEST_F(VelWork, RenderLockKeepsJobsOutOfTheFrame) {
   g_overlaps = 0;
   g_job_steps = 0;
   InitVel(64, 64);
+  VelHandle render = VelRenderInit();
+  ASSERT_NE(render, 0u);
+  VelHandle shown = VelSpriteCreate(render, 64, 64, 5);
+  VelSpritePaint(shown, nullptr, 0xFF3060C0u);
+  VelSpriteViewCtrl(shown, 1);
+  g_copy_sprite = VelSpriteCreate(render, 64, 64, 9);
+  ASSERT_NE(g_copy_sprite.load(), 0u);
   ASSERT_EQ(VelHeadlessStart(), 1);
   ASSERT_NE(VelTaskCreate(BusyInit, nullptr, 8, nullptr, 1, 0, "busy"), 0u);
   ASSERT_EQ(VelAttachWorkProcess(LockedJob, nullptr), 1);
@@ -71,7 +88,58 @@ TEST_F(VelWork, RenderLockKeepsJobsOutOfTheFrame) {
   VelWorkWaitIdle();
   EXPECT_EQ(g_job_steps.load(), 200);
   EXPECT_EQ(g_overlaps.load(), 0);
+  ASSERT_EQ(VelAttachWorkProcess(CopyOnce, nullptr), 1);
+  VelWorkWaitIdle();
+  uint32_t* copied = VelSpriteLock(g_copy_sprite.load(), nullptr, nullptr);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied[64 * 32 + 32], 0xFF3060C0u) << "the copy holds the presented picture";
   VelHeadlessFinish();
+  VelRenderUninit(render);
+}
+
+// Sprites made and released by a job without the render lock (as background loads do) while
+// the frame still sets them through a handle it read a moment earlier: every call either finds
+// the sprite alive or is a no-op, never a write into freed memory (the sanitizer builds see it).
+std::atomic<VelHandle> g_churned{0};
+std::atomic<int> g_churn_left{0};
+
+void ChurnJob(void*) {
+  VelHandle render = VelRenderGetActive();
+  for (int i = 0; i < 100; ++i) {
+    VelHandle s = VelSpriteCreate(render, 16, 16, 0);
+    g_churned = s;
+    VelSpriteBackBafferCopy(s);  // takes the render lock itself
+    platform::SleepUs(20);
+    VelSpriteRelease(render, s);
+  }
+  g_churn_left = 0;
+}
+
+void SetterFrame(void*) {
+  for (int i = 0; i < 100 && g_churn_left.load() != 0; ++i) {
+    VelHandle s = g_churned.load();
+    VelSpriteSetPos(s, static_cast<float>(i), 1, 0);
+    VelSpriteSetOffsetRect(s, 4, 4);
+    VelSpritePaint(s, nullptr, 0xFF102030u);
+    VelSpriteInfo info;
+    if (VelSpriteGetInfo(s, &info)) VelSpriteSetInfo(s, &info);
+  }
+}
+void SetterInit(void*) { VelTaskChangeNext(SetterFrame); }
+
+TEST_F(VelWork, ReleaseOnTheWorkThreadNeverFreesUnderASetter) {
+  InitVel(64, 64);
+  VelHandle render = VelRenderInit();
+  ASSERT_NE(render, 0u);
+  ASSERT_EQ(VelHeadlessStart(), 1);
+  ASSERT_NE(VelTaskCreate(SetterInit, nullptr, 8, nullptr, 1, 0, "setter"), 0u);
+  g_churn_left = 1;
+  ASSERT_EQ(VelAttachWorkProcess(ChurnJob, nullptr), 1);
+  for (int f = 0; f < 10000 && g_churn_left.load() != 0; ++f) ASSERT_EQ(VelHeadlessStep(16), 1);
+  VelWorkWaitIdle();
+  EXPECT_EQ(g_churn_left.load(), 0);
+  VelHeadlessFinish();
+  VelRenderUninit(render);
 }
 
 // Shutdown with a live job: the job finishes before the task's uninit frees anything.

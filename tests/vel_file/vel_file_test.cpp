@@ -82,8 +82,15 @@ TEST_F(VelFile, LooseDataFolderShadowsArchiveEntries) {
   EXPECT_EQ(Read("A.TXT"), "packed");
   // Setting a location twice keeps one.
   ASSERT_EQ(VelSystemPathSet("bg"), 1);
+  // The loose file wins whenever the data folder was set: after one archive or several.
+  WriteFile(dir_ + "/ev.pac", BuildZip({{"a.txt", "packed in ev"}, {"c.txt", "ev only"}}));
+  ASSERT_EQ(VelSystemPathSet("ev"), 1);
   ASSERT_EQ(VelSystemPathSet("data"), 1);
-  EXPECT_EQ(Read("A.TXT"), "packed") << "data was appended after bg";
+  EXPECT_EQ(Read("A.TXT"), "loose") << "data was set after bg and ev";
+  EXPECT_EQ(Read("c.txt"), "ev only");
+  // Between archives, the first one set still wins.
+  fs::remove(dir_ + "/data/A.TXT");
+  EXPECT_EQ(Read("a.txt"), "packed");
 }
 
 // Upper-cased CP932 names find their files, and a kanji whose second byte is 0x5C ('\\')
@@ -227,10 +234,63 @@ TEST_F(VelFile, TruncatedOrGarbageArchivesAreRefused) {
   EXPECT_EQ(Read("b.txt"), std::string(3000, 'b'));
 }
 
+// Sets the sizes an entry claims, in its local header and its central directory record.
+void SetClaimedSize(std::string* zip, const std::string& name, uint32_t size) {
+  auto put = [&](size_t at) {
+    for (int i = 0; i < 4; ++i) (*zip)[at + i] = static_cast<char>(size >> (8 * i));
+  };
+  size_t local = zip->find("PK\x03\x04");
+  while (local != std::string::npos && zip->compare(local + 30, name.size(), name) != 0)
+    local = zip->find("PK\x03\x04", local + 4);
+  size_t central = zip->find("PK\x01\x02");
+  while (central != std::string::npos && zip->compare(central + 46, name.size(), name) != 0)
+    central = zip->find("PK\x01\x02", central + 4);
+  ASSERT_NE(local, std::string::npos);
+  ASSERT_NE(central, std::string::npos);
+  put(local + 22);
+  put(central + 24);
+}
+
+// A deflated entry's size is only a claim: one its data cannot reach is refused before any
+// buffer is made for it, one it can reach but does not match fails after the stream ends,
+// and the other entries of the archive still open.
+TEST_F(VelFile, DeflatedEntriesWhoseSizeLiesAreRefused) {
+  const std::string text(3000, 't');
+  struct Case {
+    const char* what;
+    uint32_t claim;
+    const char* error;
+  } cases[] = {
+      {"a gigabyte from a few bytes", 0x3FFFFFFFu, "claims more than its data can hold"},
+      {"just past what deflate can reach", 0, "claims more than its data can hold"},
+      {"more than the stream gives, within reach", 10000, "does not match its size"},
+      {"less than the stream gives", 2999, "does not match its size"},
+  };
+  for (const Case& c : cases) {
+    VelSystemPathClear();
+    ClearLogs();
+    std::string zip = BuildZip({{"lie.txt", text, true}, {"ok.txt", "fine", true}});
+    uint32_t claim = c.claim;
+    if (claim == 0) {
+      size_t packed = vel_file_test::Deflate(text).size();
+      claim = static_cast<uint32_t>(packed * 1032 + 1025);
+    }
+    SetClaimedSize(&zip, "lie.txt", claim);
+    WriteFile(dir_ + "/lie.pac", zip);
+    ExpectError(c.error);
+    ASSERT_EQ(VelSystemPathSet("lie"), 1) << c.what;
+    EXPECT_EQ(VelFileCreate("lie.txt", nullptr), -1) << c.what;
+    EXPECT_TRUE(Logged(std::string("lie.txt: deflated entry ") + c.error, 0)) << c.what;
+    EXPECT_EQ(Read("ok.txt"), std::string("fine")) << c.what;
+  }
+}
+
 // The fuzz entry reads what the mount reads: every intact entry counts, a refused archive -1.
 TEST_F(VelFile, PacProbeCountsIntactEntries) {
   std::string zip = BuildZip({{"a", "1"}, {"b", std::string(900, 'b'), true}, {"c/", ""}, {"d", "4"}});
   EXPECT_EQ(VelFilePacProbe(zip.data(), zip.size()), 3);
+  std::string empties = BuildZip({{"stored", ""}, {"deflated", "", true}});
+  EXPECT_EQ(VelFilePacProbe(empties.data(), empties.size()), 2) << "empty entries are intact";
   zip[0] = 0;  // "a" loses its local header
   EXPECT_EQ(VelFilePacProbe(zip.data(), zip.size()), 2);
   EXPECT_EQ(VelFilePacProbe(zip.data(), zip.size() - 1), -1);
@@ -289,6 +349,7 @@ TEST_F(VelFile, ArchivesFromStandardToolsAreRead) {
                       "z.writestr('Stored.txt', 'stored text', zipfile.ZIP_STORED)\n"
                       "z.writestr('bg/deflated.txt', 'deflated ' * 100, zipfile.ZIP_DEFLATED)\n"
                       "z.writestr('\\u8868.txt', 'kanji', zipfile.ZIP_DEFLATED)\n"
+                      "z.writestr('zeros.bin', bytes(4000000), zipfile.ZIP_DEFLATED, 9)\n"
                       "z.close()\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_EQ(VelSystemPathSet("py"), 1);
@@ -297,6 +358,8 @@ TEST_F(VelFile, ArchivesFromStandardToolsAreRead) {
     for (int i = 0; i < 100; ++i) rep += "deflated ";
     EXPECT_EQ(Read("BG\\DEFLATED.TXT"), rep);
     EXPECT_EQ(Read("表.TXT"), std::string("kanji"));
+    // About a thousand bytes for each packed one, near what deflate can reach at all.
+    EXPECT_EQ(Read("zeros.bin"), std::string(4000000, '\0'));
     any = true;
   }
   if (std::system("zip -v >/dev/null 2>&1") == 0) {

@@ -1,7 +1,9 @@
 // Image decoders (TGA, BMP, PNG, .krx) and the load entry points, on fixtures built here.
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 
+#include "tests/support/zip_builder.h"
 #include "tests/vel_render/render_test_util.h"
 #include "vel/file/file_control.h"
 
@@ -145,6 +147,25 @@ TEST(ImageDecodeTest, RefusesWhatItCannotReadSafely) {
   Bytes too_wide = Bmp(8193, 1, 24, rows);
   Bytes negative_w = Bmp(-3, 2, 24, rows);
   Bytes overflow_bmp = Bmp(0x7FFFFFFF, 0x7FFFFFFF, 32, rows);
+  // 2 x 128 pixels need two run packets: one is not enough.
+  Bytes short_rle = Tga(11, 2, 128, 8, Bytes{0xFF, 0x40});
+  // A PNG whose header claims 8192 x 8192 over a few bytes of data.
+  Bytes tiny_idat = Png(Picture(), 3, 2);
+  for (int at : {16, 20}) {
+    tiny_idat[at + 2] = 0x20;  // 0x2000 wide and high
+    tiny_idat[at + 3] = 0x00;
+  }
+  uint32_t crc = vel_file_test::Crc32(std::string(tiny_idat.begin() + 12, tiny_idat.begin() + 29));
+  for (int i = 0; i < 4; ++i) tiny_idat[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+  // A JPEG whose frame header claims 8192 x 8192.
+  std::vector<uint32_t> flat(16 * 8, 0xFF4080C0);
+  Bytes big_jpeg(VelImageTestEncodeJpeg(flat.data(), 16, 8, 90, nullptr, 0));
+  VelImageTestEncodeJpeg(flat.data(), 16, 8, 90, big_jpeg.data(), big_jpeg.size());
+  for (size_t i = 2; i + 8 < big_jpeg.size(); ++i)
+    if (big_jpeg[i] == 0xFF && big_jpeg[i + 1] == 0xC0) {
+      big_jpeg[i + 5] = 0x20, big_jpeg[i + 6] = 0, big_jpeg[i + 7] = 0x20, big_jpeg[i + 8] = 0;
+      break;
+    }
   const Case cases[] = {
       {"colour-mapped TGA", Tga(1, 3, 2, 8, Bytes(6), 0, 1), "m.tga"},
       {"colour map on a true-colour TGA", Tga(2, 3, 2, 24, Rows24(1), 0, 1), "m.tga"},
@@ -160,11 +181,39 @@ TEST(ImageDecodeTest, RefusesWhatItCannotReadSafely) {
       {"BMP wider than 8192", too_wide, "b.bmp"},
       {"BMP with negative width", negative_w, "b.bmp"},
       {"BMP whose w x h x 4 overflows", overflow_bmp, "b.bmp"},
+      {"8192 x 8192 TGA header alone", Tga(2, 8192, 8192, 32, Bytes()), "h.tga"},
+      {"8192 x 8192 RLE TGA with one packet", Tga(10, 8192, 8192, 24, Bytes{0xFF, 1, 2, 3}), "h.tga"},
+      {"RLE TGA with too few packets for the picture", short_rle, "r.tga"},
+      {"8192 x 8192 PNG over a tiny IDAT", tiny_idat, "x.png"},
+      {"8192 x 8192 JPEG of a few hundred bytes", big_jpeg, "x.jpg"},
       {"empty file", Bytes(), "e.bmp"},
       {"not an image", Bytes{'h', 'e', 'l', 'l', 'o'}, "x.png"},
       {"PNG signature only", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, "x.png"},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.name).code, VEL_LOAD_BAD) << c.what;
+}
+
+// The checks that refuse a picture its data cannot fill must pass the most compressible
+// pictures real encoders make.
+TEST(ImageDecodeTest, FlatPicturesAtTheLimitsOfTheirDataStillLoad) {
+  // Run-length TGA: 128 pixels in every two bytes, no more.
+  Bytes rle;
+  for (int i = 0; i < 2; ++i) rle.insert(rle.end(), {0xFF, 0x40});
+  Decoded t = Decode(Tga(11, 2, 128, 8, rle), "r.tga");
+  ASSERT_EQ(t.code, VEL_LOAD_OK);
+  EXPECT_EQ(t.px, std::vector<uint32_t>(256, 0xFF404040u));
+
+  // libpng's own output of one colour: deflate near its best ratio.
+  std::vector<uint32_t> flat(1024 * 1024, 0xFF336699);
+  Bytes png = Png(flat, 1024, 1024);
+  Decoded p = Decode(png, "x.png");
+  EXPECT_EQ(p.code, VEL_LOAD_OK) << png.size() << " bytes";
+  EXPECT_EQ(p.w, 1024);
+
+  // A flat JPEG at the lowest quality.
+  Bytes jpeg(VelImageTestEncodeJpeg(flat.data(), 1024, 1024, 1, nullptr, 0));
+  VelImageTestEncodeJpeg(flat.data(), 1024, 1024, 1, jpeg.data(), jpeg.size());
+  EXPECT_EQ(Decode(jpeg, "x.jpg").code, VEL_LOAD_OK) << jpeg.size() << " bytes";
 }
 
 TEST(ImageDecodeTest, PngRoundTripKeepsStraightAlpha) {
@@ -253,6 +302,32 @@ TEST_F(ImageLoadTest, LoadsEachFormatFromDiskAndMissingFilesQuietly) {
   EXPECT_EQ(VelSpriteGetHeight(info), 2);
   EXPECT_EQ(VelSpriteLock(info, nullptr, nullptr), nullptr);
   EXPECT_EQ(VelSpriteInfoCreate((dir_ + "/none.png").c_str(), 10, 10, 0), 0u);
+}
+
+// An info sprite costs the header, not the file: a picture past the whole-file limit still
+// gives its size, and a JPEG whose frame header follows long metadata is still found.
+TEST_F(ImageLoadTest, InfoSpritesReadTheHeaderAlone) {
+  std::string big = Put("huge.png", Png(Picture(), 3, 2));
+  std::filesystem::resize_file(big, uint64_t{600} << 20);  // sparse: nothing is written
+  VelHandle info = VelSpriteInfoCreate(big.c_str(), 0, 0, 0);
+  ASSERT_NE(info, 0u);
+  EXPECT_EQ(VelSpriteGetWidth(info), 3);
+  EXPECT_EQ(VelSpriteGetHeight(info), 2);
+  EXPECT_EQ(VelSpriteLoad(render_, big.c_str(), 0), 0u) << "too large to load whole";
+
+  std::vector<uint32_t> px(24 * 16, 0xFF808080);
+  Bytes jpeg(VelImageTestEncodeJpeg(px.data(), 24, 16, 90, nullptr, 0));
+  VelImageTestEncodeJpeg(px.data(), 24, 16, 90, jpeg.data(), jpeg.size());
+  Bytes meta;
+  for (int i = 0; i < 2; ++i) {  // two APP1 segments of 65000 bytes after the start marker
+    meta.insert(meta.end(), {0xFF, 0xE1, 0xFD, 0xE8});
+    meta.resize(meta.size() + 64998, 'm');
+  }
+  jpeg.insert(jpeg.begin() + 2, meta.begin(), meta.end());
+  info = VelSpriteInfoCreate(Put("meta.jpg", jpeg).c_str(), 0, 0, 0);
+  ASSERT_NE(info, 0u);
+  EXPECT_EQ(VelSpriteGetWidth(info), 24);
+  EXPECT_EQ(VelSpriteGetHeight(info), 16);
 }
 
 TEST_F(ImageLoadTest, RelativeNamesComeFromTheSearchLocations) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "tests/vel_render/render_test_util.h"
 
@@ -144,37 +145,93 @@ void Decorate(VelHandle s) {
 }
 
 TEST_F(SpriteTest, SetInfoOfGetInfoReproducesTheSprite) {
-  VelHandle a = VelSpriteCreate(render_, 32, 24, 5);
-  Decorate(a);
-  VelSpriteInfo ia;
-  ASSERT_EQ(VelSpriteGetInfo(a, &ia), 1);
-  ia.dwWord[87] = 0x55AA;
-  ASSERT_EQ(VelSpriteSetInfo(a, &ia), 1);
+  // The cell stride as given, a zero stride included: it keeps the rect on cell 0 and must
+  // not come back as "follows the display size".
+  const struct { int w, h; } strides[] = {{11, 7}, {0, 0}, {0, 6}, {-4, 3}};
+  for (const auto& st : strides) {
+    SCOPED_TRACE("stride " + std::to_string(st.w) + " x " + std::to_string(st.h));
+    VelHandle a = VelSpriteCreate(render_, 32, 24, 5);
+    Decorate(a);
+    VelSpriteSetOffsetRect(a, st.w, st.h);
+    VelSpriteInfo ia;
+    ASSERT_EQ(VelSpriteGetInfo(a, &ia), 1);
+    ia.dwWord[87] = 0x55AA;
+    ASSERT_EQ(VelSpriteSetInfo(a, &ia), 1);
 
-  VelHandle b = VelSpriteCreate(render_, 32, 24, 0);
-  ASSERT_EQ(VelSpriteSetInfo(b, &ia), 1);
-  VelSpriteInfo ib;
-  ASSERT_EQ(VelSpriteGetInfo(b, &ib), 1);
-  for (int i = 0; i < 88; ++i) EXPECT_EQ(ib.dwWord[i], ia.dwWord[i]) << "word " << i;
-  EXPECT_EQ(ib.dwWord[87], 0x55AAu);
+    VelHandle b = VelSpriteCreate(render_, 32, 24, 0);
+    ASSERT_EQ(VelSpriteSetInfo(b, &ia), 1);
+    VelSpriteInfo ib;
+    ASSERT_EQ(VelSpriteGetInfo(b, &ib), 1);
+    for (int i = 0; i < 88; ++i) EXPECT_EQ(ib.dwWord[i], ia.dwWord[i]) << "word " << i;
+    EXPECT_EQ(ib.dwWord[87], 0x55AAu);
 
-  // And both draw the same picture.
-  uint32_t* pa = VelSpriteLock(a, nullptr, nullptr);
-  uint32_t* pb = VelSpriteLock(b, nullptr, nullptr);
-  for (int i = 0; i < 32 * 24; ++i) pa[i] = pb[i] = 0xFF000000u | (i * 2654435761u >> 8);
-  VelSpriteUnlock(a);
-  VelSpriteUnlock(b);
-  VelSpriteViewCtrl(b, 0);
-  std::vector<uint32_t> fa = FrameCopy();
-  Compose();
-  fa = FrameCopy();
-  size_t lit = 0;
-  for (uint32_t p : fa) lit += (p & 0xFFFFFF) != 0;
-  EXPECT_GT(lit, 100u) << "the decorated sprite is on screen";
-  VelSpriteViewCtrl(a, 0);
-  VelSpriteViewCtrl(b, 1);
-  Compose();
-  EXPECT_EQ(FrameCopy(), fa);
+    // And both draw the same picture.
+    uint32_t* pa = VelSpriteLock(a, nullptr, nullptr);
+    uint32_t* pb = VelSpriteLock(b, nullptr, nullptr);
+    for (int i = 0; i < 32 * 24; ++i) pa[i] = pb[i] = 0xFF000000u | (i * 2654435761u >> 8);
+    VelSpriteUnlock(a);
+    VelSpriteUnlock(b);
+    VelSpriteViewCtrl(b, 0);
+    Compose();
+    std::vector<uint32_t> fa = FrameCopy();
+    size_t lit = 0;
+    for (uint32_t p : fa) lit += (p & 0xFFFFFF) != 0;
+    EXPECT_GT(lit, 100u) << "the decorated sprite is on screen";
+    VelSpriteViewCtrl(a, 0);
+    VelSpriteViewCtrl(b, 1);
+    Compose();
+    EXPECT_EQ(FrameCopy(), fa);
+
+    // And step through their cells alike.
+    VelSpriteRectSetPos(a, 2, 1);
+    VelSpriteRectSetPos(b, 2, 1);
+    VelRect ra{}, rb{};
+    VelSpriteGetRect(a, &ra);
+    VelSpriteGetRect(b, &rb);
+    EXPECT_EQ(rb.left, ra.left);
+    EXPECT_EQ(rb.top, ra.top);
+    EXPECT_EQ(rb.right, ra.right);
+    EXPECT_EQ(rb.bottom, ra.bottom);
+    EXPECT_EQ(ra.left, 2 * st.w);
+    EXPECT_EQ(ra.top, st.h);
+    VelSpriteRelease(render_, a);
+    VelSpriteRelease(render_, b);
+  }
+}
+
+TEST_F(SpriteTest, SetInfoReadsTheStrideOfOlderRecords) {
+  // Records from before word 28 carried the flag: a stride is set when either word is.
+  VelHandle s = VelSpriteCreate(render_, 40, 30, 0);
+  VelRect r{0, 0, 10, 10};
+  VelSpriteSetRect(s, &r);
+  VelSpriteInfo info;
+  VelSpriteGetInfo(s, &info);
+  EXPECT_EQ(info.dwWord[28], 0u) << "no stride given";
+  info.dwWord[23] = 12;
+  info.dwWord[24] = 0;
+  VelSpriteSetInfo(s, &info);
+  VelSpriteRectSetPos(s, 1, 1);
+  VelSpriteGetRect(s, &r);
+  EXPECT_EQ(r.left, 12);
+  EXPECT_EQ(r.top, 0);
+  VelSpriteGetInfo(s, &info);
+  EXPECT_EQ(info.dwWord[28], 1u);
+
+  info.dwWord[23] = info.dwWord[24] = info.dwWord[28] = 0;  // no stride: follows the size again
+  VelSpriteSetInfo(s, &info);
+  VelSpriteRectSetPos(s, 1, 1);
+  VelSpriteGetRect(s, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 10);
+
+  ExpectError("sprite info");
+  info.dwWord[23] = 5;
+  info.dwWord[28] = 7;  // not a flag: the stride stays as it was
+  VelSpriteSetInfo(s, &info);
+  VelSpriteRectSetPos(s, 2, 0);
+  VelSpriteGetRect(s, &r);
+  EXPECT_EQ(r.left, 20);
+  EXPECT_TRUE(Logged("word 28", 0));
 }
 
 TEST_F(SpriteTest, SetInfoChecksWhatItIsGiven) {

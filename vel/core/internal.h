@@ -65,7 +65,8 @@ FrameBuffer& Frame();
 void ComposeFrame(FrameBuffer& frame);
 // Releases every render target and sprite (the render family implements it; VelUninit).
 void RenderShutdown();
-// The last presented frame (for back-buffer copies and screen effects).
+// The last presented frame (for back-buffer copies and screen effects). The main thread
+// replaces it under the render lock; read it there.
 const FrameBuffer& LastPresented();
 
 // One frame of the loop: pump, sample input, tasks, compose, present. Returns false once the
@@ -76,8 +77,9 @@ bool LoopStart();
 // Frees every task (uninit once each).
 void LoopFinish();
 
-// The render lock: the main thread holds it for the whole frame; the work thread around
-// each piece of engine work.
+// The render lock: the main thread holds it while the frame's tasks run, the frame is
+// composed and handed over as the presented one; the work thread around each piece of
+// engine work.
 std::recursive_mutex& RenderLock();
 
 // ---- input model ---------------------------------------------------------------------------

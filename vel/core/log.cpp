@@ -55,13 +55,6 @@ void SetLogHook(LogHook hook, void* user) {
   g_hook_user = user;
 }
 
-void NoteBadHandle(const char* function, uint32_t handle, bool* logged_once) {
-  // 0 is "no sprite" and reaches VEL every frame; only stale handles point at a bug.
-  if (handle == 0 || *logged_once) return;
-  *logged_once = true;
-  VelDebugPrintf(16, 0, "%s: invalid handle %08X", function, handle);
-}
-
 }  // namespace vel
 
 VEL_API void VelDebugVPrintf(int level, uint32_t channel, const char* fmt, va_list ap) {

@@ -49,15 +49,15 @@ struct LoopState {
   std::atomic<bool> ended{false};
   std::atomic<void*> task_data{nullptr};
   VelHandle current_task = 0;
-  int frame_rate = 60;
+  std::atomic<int> frame_rate{60};
   uint32_t frames = 0;
   uint32_t frame_limit = 0;     // VEL_FRAMES (0 = none)
   std::string shot_dir;         // VEL_SHOTS
   uint32_t shot_every = 1;
   bool work_sync = false;       // headless tests: each frame waits for the work queue
-  int window_mode = 0;
-  bool window_mode_locked = false;
-  int effects_enabled = 1;
+  std::atomic<int> window_mode{0};
+  std::atomic<bool> window_mode_locked{false};
+  std::atomic<int> effects_enabled{1};
   std::chrono::steady_clock::time_point next_frame{};
   std::chrono::steady_clock::time_point last_present{};
 };
@@ -73,7 +73,7 @@ bool EnvOn(const char* name) {
 }
 
 void FreeTask(VelHandle h) {
-  std::unique_ptr<Task> t = Tasks().Remove(h);
+  std::shared_ptr<Task> t = Tasks().Remove(h);
   if (!t) return;
   if (!t->uninit_done) {
     t->uninit_done = true;
@@ -89,8 +89,9 @@ void FreeTask(VelHandle h) {
 void PaceFrame() {
   using namespace std::chrono;
   if (HeadlessActive()) return;
-  if (g.frame_rate <= 0) return;  // unlimited
-  auto period = microseconds(1000000 / g.frame_rate);
+  int rate = g.frame_rate.load();
+  if (rate <= 0) return;  // unlimited
+  auto period = microseconds(1000000 / rate);
   auto now = steady_clock::now();
   if (g.next_frame.time_since_epoch().count() == 0 || now - g.next_frame > milliseconds(100)) g.next_frame = now;
   g.next_frame += period;
@@ -147,32 +148,37 @@ bool RunOneFrame() {
   TimeRefresh();
   Present().pump(InputModelSink());
   InputSampleFrame();
+  using namespace std::chrono;
+  steady_clock::time_point now;
+  bool present;
   {
     std::lock_guard<std::recursive_mutex> lock(g_render_lock);
     std::vector<uint32_t> order = Tasks().Handles();
     std::vector<std::pair<std::pair<int, uint32_t>, uint32_t>> sorted;
     sorted.reserve(order.size());
     for (uint32_t h : order) {
-      if (Task* t = Tasks().Get(h)) sorted.push_back({{t->priority, h}, h});
+      if (auto t = Tasks().Get(h)) sorted.push_back({{t->priority, h}, h});
     }
     std::sort(sorted.begin(), sorted.end());
     for (auto& e : sorted) {
       if (g.ended) break;  // no frame function runs after VelEnd
-      Task* t = Tasks().Get(e.second);
+      std::shared_ptr<Task> t = Tasks().Get(e.second);
       if (t == nullptr || t->frame == nullptr) continue;
       g.current_task = e.second;
       t->frame(t->block);
       g.current_task = 0;
     }
     ComposeFrame(g_frame);
+    // Unlimited frame rate (skipping): present at most every 16 ms.
+    now = steady_clock::now();
+    present = g.frame_rate > 0 || HeadlessActive() || now - g.last_present >= milliseconds(16);
+    // Jobs read the presented picture under the lock (back-buffer copies, screen effects), so
+    // it changes hands here. The screen gets the frame once the lock is left: only this thread
+    // writes the frame, and a vsync wait must not keep the work thread out.
+    if (present) g_presented = g_frame;
   }
-  using namespace std::chrono;
-  auto now = steady_clock::now();
-  // Unlimited frame rate (skipping): present at most every 16 ms.
-  bool present = g.frame_rate > 0 || HeadlessActive() || now - g.last_present >= milliseconds(16);
   if (present) {
     Present().present(g_frame.pixels.data(), g_frame.width, g_frame.height);
-    g_presented = g_frame;
     g.last_present = now;
   }
   ++g.frames;

@@ -2,6 +2,7 @@
 // The effect keeps a copy of that picture; every composed frame is mixed with it according to
 // the effect's progress on the VEL clock. The numbers are the catalogue in docs/effects.md.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -208,6 +209,9 @@ void EffectsReset() {
 VEL_API int VelEffectEx(int effect, uint32_t time, uint32_t param, int reserved) {
   (void)reserved;
   using namespace vel::effect;
+  // The presented picture changes hands under the render lock (taken before the effect's own
+  // lock, in the compositor's order).
+  std::lock_guard<std::recursive_mutex> render_lock(vel::RenderLock());
   std::lock_guard<std::mutex> lock(g_mutex);
   const vel::FrameBuffer& last = vel::LastPresented();
   const vel::FrameBuffer& live = vel::Frame();
@@ -220,9 +224,8 @@ VEL_API int VelEffectEx(int effect, uint32_t time, uint32_t param, int reserved)
   int kind = effect;
   bool known = (effect >= kCrossfade && effect <= kMosaic) || (effect >= kRuleFirst && effect <= kRuleLast);
   if (!known) {
-    static bool logged = false;
-    if (!logged) VelDebugPrintf(16, 0, "VelEffectEx: effect %d drawn as a crossfade", effect);
-    logged = true;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) VelDebugPrintf(16, 0, "VelEffectEx: effect %d drawn as a crossfade", effect);
     kind = kCrossfade;
   }
   g_fx.mask.clear();

@@ -127,7 +127,7 @@ void TransitionsBeginFrame(const std::vector<render::Sprite*>& list) {
   if (Transitions().Count() == 0) return;
   std::vector<Transition> set;
   for (uint32_t th : Transitions().Handles()) {
-    Transition* t = Transitions().Get(th);
+    std::shared_ptr<Transition> t = Transitions().Get(th);
     if (t != nullptr && t->bSet) set.push_back(*t);
   }
   if (set.empty()) return;
@@ -136,7 +136,7 @@ void TransitionsBeginFrame(const std::vector<render::Sprite*>& list) {
   drawn.reserve(list.size());
   for (render::Sprite* s : list) drawn.emplace(s, true);
   auto listed = [&](uint32_t h) -> render::Sprite* {
-    render::Sprite* s = render::Sprites().Get(h);
+    render::Sprite* s = render::Sprites().Get(h).get();  // the draw mutex is held
     return s != nullptr && drawn.count(s) ? s : nullptr;
   };
   uint32_t now = VeltimeGetTime();
@@ -172,9 +172,9 @@ VEL_API int VelSpriteSetTransition(VelHandle render, VelHandle new_sprite, VelHa
                                    uint32_t start, uint32_t time, VelHandle th) {
   (void)render;
   if (old_sprite == new_sprite) old_sprite = 0;
-  vel::effect::Transition* t = Transitions().Get(th);
+  std::shared_ptr<vel::effect::Transition> t = Transitions().Get(th);
   if (t == nullptr) {
-    static bool logged = false;
+    static std::atomic<bool> logged{false};
     vel::NoteBadHandle(__func__, th, &logged);
     // The caller has handed the old picture over: it must not stay on screen for good.
     vel::render::SpriteDestroy(old_sprite);
@@ -182,9 +182,8 @@ VEL_API int VelSpriteSetTransition(VelHandle render, VelHandle new_sprite, VelHa
   }
   vel::effect::Clear(*t, new_sprite, old_sprite);
   if (mode != 0 && mode != 1) {
-    static bool logged = false;
-    if (!logged) VelDebugPrintf(16, 0, "VelSpriteSetTransition: mode %d drawn as a crossfade", mode);
-    logged = true;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) VelDebugPrintf(16, 0, "VelSpriteSetTransition: mode %d drawn as a crossfade", mode);
     mode = 0;
   }
   t->bSet = true;

@@ -14,3 +14,8 @@ VEL_API void VelFileSetProgramFolder(const char* native_path);
 // 1 MB each). Returns the number of entries read intact, or -1 when the archive is refused.
 // Logs nothing. For the fuzz entry point.
 VEL_API int VelFilePacProbe(const void* data, size_t size);
+
+// Calls fn with the CP932 name of every entry of the .pac held in `data`, in directory order.
+// Returns the number of entries, or -1 when the archive is refused. For the fuzz entry point
+// that mounts the archive and opens what it holds.
+VEL_API int VelFilePacNames(const void* data, size_t size, void (*fn)(const char* name, void* ctx), void* ctx);

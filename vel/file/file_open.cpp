@@ -163,9 +163,9 @@ VEL_API int64_t VelFileSize(int handle) {
 }
 
 VEL_API int VelFileClose(int handle) {
-  std::unique_ptr<OpenFile> f = Files().Remove(static_cast<uint32_t>(handle));
+  auto f = Files().Remove(static_cast<uint32_t>(handle));
   if (f == nullptr) {
-    static bool logged_once = false;
+    static std::atomic<bool> logged_once{false};
     vel::NoteBadHandle(__func__, static_cast<uint32_t>(handle), &logged_once);
     return -1;
   }
@@ -213,9 +213,18 @@ VEL_API int VelFilePacProbe(const void* data, size_t size) {
       if (!PacInflate(src, e, at, size_t{1} << 20, &bytes, nullptr)) continue;
     } else {
       bytes.resize(static_cast<size_t>(e.size));
-      if (!src.read(src.ctx, at, bytes.data(), bytes.size())) continue;
+      // An empty entry reads nothing (and an empty vector may have no buffer to read into).
+      if (!bytes.empty() && !src.read(src.ctx, at, bytes.data(), bytes.size())) continue;
     }
     ++intact;
   }
   return intact;
+}
+
+VEL_API int VelFilePacNames(const void* data, size_t size, void (*fn)(const char* name, void* ctx), void* ctx) {
+  PacIndex index;
+  if (!PacParse(PacMemorySource(data, size), &index, nullptr)) return -1;
+  if (fn)
+    for (const PacEntry& e : index.entries) fn(e.name.c_str(), ctx);
+  return static_cast<int>(index.entries.size());
 }

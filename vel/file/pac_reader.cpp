@@ -26,6 +26,12 @@ constexpr size_t kCentralSize = 46;
 constexpr size_t kLocalSize = 30;
 // A central directory beyond this is not one of ours (about 5 million entries).
 constexpr uint64_t kMaxDirectory = 256u << 20;
+// Deflate gives at most 1032 bytes per input byte (a 258-byte match in two one-bit codes);
+// the slack covers a block header and the first literals of a tiny stream.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+constexpr uint64_t kDeflateSlack = 1024;
+// Inflating starts with this much and doubles as the stream fills it.
+constexpr size_t kInflateFirstBuffer = 64 * 1024;
 
 bool ReadAt(const PacSource& src, uint64_t off, void* buf, size_t n) {
   if (off > src.size || n > src.size - off) return false;
@@ -267,9 +273,13 @@ bool PacInflate(const PacSource& src, const PacEntry& e, uint64_t data_offset, s
   // zlib counts in 32 bits: the size plus the spare byte must fit.
   if (e.size > max_size || e.size >= 0xFFFFFFFFu) return Fail(error, "deflated entry too large to inflate");
   if (data_offset > src.size || e.packed_size > src.size - data_offset) return Fail(error, "entry data outside the file");
-  // One spare byte shows a stream that would run past the recorded size.
+  if (e.size > e.packed_size * kDeflateMaxRatio + kDeflateSlack)
+    return Fail(error, "deflated entry claims more than its data can hold");
+  // The buffer grows with what the stream really gives, so a size that lies costs no more
+  // than the bytes that are there. One spare byte shows a stream that would run past it.
+  const size_t cap = static_cast<size_t>(e.size) + 1;
   try {
-    out->resize(static_cast<size_t>(e.size) + 1);
+    out->resize(std::min(cap, kInflateFirstBuffer));
   } catch (...) {
     return Fail(error, "out of memory inflating an entry");
   }
@@ -283,6 +293,17 @@ bool PacInflate(const PacSource& src, const PacEntry& e, uint64_t data_offset, s
   bool ok = false;
   const char* why = "damaged deflate data";
   for (;;) {
+    if (z.avail_out == 0 && out->size() < cap) {
+      size_t done = out->size();
+      try {
+        out->resize(std::min(cap, done * 2));
+      } catch (...) {
+        why = "out of memory inflating an entry";
+        break;
+      }
+      z.next_out = out->data() + done;
+      z.avail_out = static_cast<uInt>(out->size() - done);
+    }
     if (z.avail_in == 0 && left > 0) {
       size_t n = static_cast<size_t>(std::min<uint64_t>(left, sizeof chunk));
       if (!ReadAt(src, at, chunk, n)) {
@@ -295,13 +316,13 @@ bool PacInflate(const PacSource& src, const PacEntry& e, uint64_t data_offset, s
       z.avail_in = static_cast<uInt>(n);
     }
     int ret = inflate(&z, Z_NO_FLUSH);
+    if (z.total_out > e.size) {
+      why = "deflated entry does not match its size";
+      break;
+    }
     if (ret == Z_STREAM_END) {
       ok = z.total_out == e.size;
       if (!ok) why = "deflated entry does not match its size";
-      break;
-    }
-    if (ret == Z_BUF_ERROR && z.avail_out == 0) {
-      why = "deflated entry does not match its size";
       break;
     }
     if (ret == Z_BUF_ERROR && z.avail_in == 0 && left == 0) {

@@ -42,7 +42,8 @@ bool PacParse(const PacSource& src, PacIndex* out, std::string* error);
 // Finds where the entry's data starts (past its local header) and checks it lies inside.
 bool PacLocate(const PacSource& src, const PacEntry& e, uint64_t* data_offset, std::string* error);
 // Inflates a deflated entry whose data starts at data_offset into *out (exactly e.size bytes,
-// CRC checked). Entries larger than max_size are refused.
+// CRC checked). Entries larger than max_size, or than their packed size can reach, are
+// refused; memory follows the bytes really inflated, not the size the entry claims.
 bool PacInflate(const PacSource& src, const PacEntry& e, uint64_t data_offset, size_t max_size,
                 std::vector<uint8_t>* out, std::string* error);
 // True when the entry can be opened: stored or deflated, not encrypted, at most 4 GB - 1.

@@ -1,5 +1,5 @@
-// Search locations: the loose data folder and mounted .pac archives, in the order they were
-// set, then the program folder itself (where the archives live).
+// Search locations: the loose data folder, then the mounted .pac archives in the order they
+// were set, then the program folder itself (where the archives live).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,12 +104,13 @@ bool FileFind(std::string_view name, Found* out) {
     locations = s.locations;
     program_folder = ProgramFolderLocked(s);
   }
+  // A loose file shadows every archive, whenever its folder was set: a game is patched by
+  // dropping files into data/.
+  for (const Location& loc : locations)
+    if (loc.pac == nullptr && LooseResolve(loc.loose_folder, parts, &out->native_path)) return true;
   std::string key;
   for (const Location& loc : locations) {
-    if (loc.pac == nullptr) {
-      if (LooseResolve(loc.loose_folder, parts, &out->native_path)) return true;
-      continue;
-    }
+    if (loc.pac == nullptr) continue;
     if (key.empty()) key = NameKey(name);
     auto it = loc.pac->index.by_key.find(key);
     if (it != loc.pac->index.by_key.end()) {

@@ -51,3 +51,9 @@ VEL_API void VelHeadlessFailAllocAt(int n);
 
 // Writes a PNG of the last composed frame (XRGB -> RGB). 1 on success.
 VEL_API int VelHeadlessSavePng(const char* native_path);
+
+// ---- fonts ---------------------------------------------------------------------------------
+// The cell face: every font type draws each character as a solid box of its cell (size x size
+// for double-byte units, size / 2 x size for the rest) less 1 px on the right and bottom, and
+// advances by the cell; blanks (spaces, unmapped codes) draw nothing. 0 returns to real faces.
+VEL_API void VelHeadlessFontCellFace(int on);

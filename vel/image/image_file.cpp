@@ -1,5 +1,6 @@
 // Format sniffing, whole-file reads and the load entry points of the sprite family.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include <vel/file.h>
@@ -59,16 +60,23 @@ bool PeekSize(Format f, const uint8_t* d, size_t size, int* w, int* h) {
   }
 }
 
-bool ReadImageFile(const std::string& cp932_path, std::vector<uint8_t>* out) {
+namespace {
+
+// Reads up to `limit` bytes from the start of the file; *file_size gets its whole size. A
+// file larger than max_file is refused unread.
+bool ReadImagePrefix(const std::string& cp932_path, size_t limit, uint64_t max_file, std::vector<uint8_t>* out,
+                     uint64_t* file_size) {
+  out->clear();
   if (cp932_path.empty()) return false;
   // Through the file family: the data folder and archives for relative names, the file itself
   // for absolute paths.
   int fd = VelFileCreate(cp932_path.c_str(), nullptr);
   if (fd < 0) return false;
   int64_t size = VelFileSize(fd);
-  bool ok = size >= 0 && static_cast<uint64_t>(size) <= kMaxFileSize;
+  bool ok = size >= 0 && static_cast<uint64_t>(size) <= max_file;
   if (ok) {
-    out->resize(static_cast<size_t>(size));
+    *file_size = static_cast<uint64_t>(size);
+    out->resize(static_cast<size_t>(std::min<uint64_t>(*file_size, limit)));
     size_t got = 0;
     while (ok && got < out->size()) {
       size_t want = std::min<size_t>(out->size() - got, size_t{1} << 30);
@@ -80,6 +88,17 @@ bool ReadImageFile(const std::string& cp932_path, std::vector<uint8_t>* out) {
   VelFileClose(fd);
   if (!ok) out->clear();
   return ok;
+}
+
+// Enough for every header: PNG's IHDR, TGA's id field, BMP's palette, a .krx header (whose
+// size is a 16-bit word) and the markers of most JPEG files.
+constexpr size_t kHeaderRead = 64 * 1024;
+
+}  // namespace
+
+bool ReadImageFile(const std::string& cp932_path, std::vector<uint8_t>* out) {
+  uint64_t size = 0;
+  return ReadImagePrefix(cp932_path, kMaxFileSize, kMaxFileSize, out, &size);
 }
 
 LoadStatus LoadImageBytes(const uint8_t* data, size_t size, const std::string& path, Image* out,
@@ -106,8 +125,13 @@ LoadStatus LoadImageFile(const std::string& path, Image* out, ImageExtras* extra
 
 LoadStatus PeekImageFile(const std::string& path, int* w, int* h) {
   std::vector<uint8_t> bytes;
-  if (!ReadImageFile(path, &bytes)) return LoadStatus::kMissing;
+  uint64_t size = 0;
+  if (!ReadImagePrefix(path, kHeaderRead, UINT64_MAX, &bytes, &size)) return LoadStatus::kMissing;
   Format f = Sniff(bytes.data(), bytes.size(), path);
+  if (PeekSize(f, bytes.data(), bytes.size(), w, h)) return LoadStatus::kOk;
+  // A JPEG's size marker may follow long metadata segments: then the whole file is read.
+  if (f != Format::kJpeg || size <= bytes.size()) return LoadStatus::kBad;
+  if (!ReadImageFile(path, &bytes)) return LoadStatus::kBad;
   return PeekSize(f, bytes.data(), bytes.size(), w, h) ? LoadStatus::kOk : LoadStatus::kBad;
 }
 

@@ -1,6 +1,7 @@
 // TGA and BMP readers. Both check every size against the bytes given before reading a pixel:
 // truncated data, unsupported depths, palette indexes past the palette and absurd sizes are
 // refused (false), never read past.
+#include <algorithm>
 #include <cstring>
 
 #include "vel/image/image.h"
@@ -61,9 +62,11 @@ bool DecodeTga(const uint8_t* d, size_t size, Image* out) {
   size_t count = static_cast<size_t>(t.w) * t.h;
   const uint8_t* p = d + t.data_at;
   size_t left = size - t.data_at;
+  // The data must be able to hold the picture before the picture is allocated: raw pixels
+  // one by one, run-length packets at most 128 pixels for a count byte and one pixel.
+  if (!t.rle ? left / t.bpp < count : left / (1u + t.bpp) < (count + 127) / 128) return false;
   std::vector<uint32_t> px(count);
   if (!t.rle) {
-    if (left / t.bpp < count) return false;
     for (size_t i = 0; i < count; ++i) px[i] = TgaPixel(p + i * t.bpp, t.bpp);
   } else {
     size_t i = 0;
@@ -86,18 +89,15 @@ bool DecodeTga(const uint8_t* d, size_t size, Image* out) {
       }
     }
   }
-  Image im;
-  im.width = t.w;
-  im.height = t.h;
-  if (t.top_down) {
-    im.pixels = std::move(px);
-  } else {
-    // Stored bottom row first.
-    im.pixels.resize(count);
-    for (int y = 0; y < t.h; ++y)
-      std::memcpy(&im.pixels[static_cast<size_t>(y) * t.w], &px[static_cast<size_t>(t.h - 1 - y) * t.w], t.w * 4u);
-  }
-  *out = std::move(im);
+  // Stored bottom row first unless the origin bit says otherwise: turned over in place.
+  if (!t.top_down)
+    for (int y = 0; y < t.h / 2; ++y) {
+      uint32_t* top = &px[static_cast<size_t>(y) * t.w];
+      std::swap_ranges(top, top + t.w, &px[static_cast<size_t>(t.h - 1 - y) * t.w]);
+    }
+  out->width = t.w;
+  out->height = t.h;
+  out->pixels = std::move(px);
   return true;
 }
 

@@ -261,7 +261,8 @@ void ComposeSprites(FrameBuffer& frame) {
   std::lock_guard<std::mutex> lock(DrawMutex());
   std::vector<Sprite*> list;
   for (uint32_t h : Sprites().Handles()) {
-    Sprite* s = Sprites().Get(h);
+    // A raw pointer is enough here: a release waits for the draw mutex before it lets go.
+    Sprite* s = Sprites().Get(h).get();
     if (s == nullptr || !s->bVisible || s->pixels.empty() || s->nKind == VEL_SPRITE_INFO) continue;
     if ((s->dwColor >> 24) == 0 || s->DisplayW() <= 0 || s->DisplayH() <= 0) continue;
     list.push_back(s);

@@ -90,7 +90,7 @@ uint32_t SpriteAdd(std::unique_ptr<Sprite> s, int priority) {
 }
 
 void SpriteDestroy(uint32_t h) {
-  std::unique_ptr<Sprite> s = Sprites().Remove(h);
+  std::shared_ptr<Sprite> s = Sprites().Remove(h);
   if (!s) return;
   std::lock_guard<std::mutex> lock(DrawMutex());
   s.reset();
@@ -314,9 +314,8 @@ VEL_API void VelSpriteSetCenterOffset(VelHandle sprite, int x, int y) {
 VEL_API void VelSpriteSetRenderMode(VelHandle sprite, int mode) {
   VEL_RESOLVE(s, Sprites(), sprite, );
   if (mode < 0 || mode > 5) {
-    static bool logged = false;
-    if (!logged) VelDebugPrintf(16, 0, "VelSpriteSetRenderMode: mode %d drawn as normal", mode);
-    logged = true;
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true)) VelDebugPrintf(16, 0, "VelSpriteSetRenderMode: mode %d drawn as normal", mode);
     mode = 0;
   }
   s->nMode = mode;

@@ -14,7 +14,8 @@ enum : int {
   kShown = 0, kColor = 1, kX = 2, kY = 3, kZ = 4, kOffX = 5, kOffY = 6, kImageW = 7, kImageH = 8,
   kDisplayW = 9, kDisplayH = 10, kCenterX = 11, kCenterY = 12, kPriority = 13, kScale = 14,
   kRotX = 15, kRotY = 16, kRotZ = 17, kMode = 18, kRectL = 19, kRectT = 20, kRectR = 21, kRectB = 22,
-  kStrideW = 23, kStrideH = 24, kFilters = 25, kMosaic = 26, kKind = 27, kVersion = 86, kUser = 87,
+  kStrideW = 23, kStrideH = 24, kFilters = 25, kMosaic = 26, kKind = 27, kStrideSet = 28, kVersion = 86,
+  kUser = 87,
 };
 
 constexpr int kCoordLimit = 1 << 24;
@@ -85,6 +86,7 @@ VEL_API int VelSpriteGetInfo(VelHandle sprite, VelSpriteInfo* out) {
   w[kRectB] = static_cast<uint32_t>(s->rcSource.bottom);
   w[kStrideW] = s->bStrideSet ? static_cast<uint32_t>(s->nStrideW) : 0;
   w[kStrideH] = s->bStrideSet ? static_cast<uint32_t>(s->nStrideH) : 0;
+  w[kStrideSet] = s->bStrideSet ? 1 : 0;  // a stride of 0 x 0 is a stride too
   w[kFilters] = s->dwFilters;
   w[kMosaic] = s->dwMosaic;
   w[kKind] = static_cast<uint32_t>(s->nKind);
@@ -136,9 +138,11 @@ VEL_API int VelSpriteSetInfo(VelHandle sprite, const VelSpriteInfo* info) {
     } else {
       s->rcSource = r;
     }
-    int sw, sh;
-    if (GoodInt(in, kStrideW, -kCoordLimit, kCoordLimit, &sw) && GoodInt(in, kStrideH, -kCoordLimit, kCoordLimit, &sh)) {
-      s->bStrideSet = sw != 0 || sh != 0;
+    int sw, sh, set;
+    if (GoodInt(in, kStrideW, -kCoordLimit, kCoordLimit, &sw) && GoodInt(in, kStrideH, -kCoordLimit, kCoordLimit, &sh) &&
+        GoodInt(in, kStrideSet, 0, 1, &set)) {
+      // Records written before word 28 carried the flag hold a stride when either word is set.
+      s->bStrideSet = set == 1 || sw != 0 || sh != 0;
       s->nStrideW = sw;
       s->nStrideH = sh;
     }

@@ -1,5 +1,6 @@
 // Pixel access: lock/unlock, paint, and the copy of the last presented frame.
 #include <algorithm>
+#include <mutex>
 
 #include "vel/core/internal.h"
 #include "vel/render/sprite.h"
@@ -38,6 +39,9 @@ VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t 
 }
 
 VEL_API void VelSpriteBackBafferCopy(VelHandle sprite) {
+  // The presented picture changes hands under the render lock; holding it here also keeps the
+  // copy out of a frame that draws this sprite.
+  std::lock_guard<std::recursive_mutex> lock(vel::RenderLock());
   VEL_RESOLVE(s, Sprites(), sprite, );
   if (s->pixels.empty()) return;
   const vel::FrameBuffer& f = vel::LastPresented();

@@ -64,6 +64,9 @@ bool Init(const VelInitParams& p) {
     std::fprintf(stderr, "vel: cannot create the window: %s\n", SDL_GetError());
     return false;
   }
+  // SDL starts text input with its video on desktops without a screen keyboard; an input
+  // method would then take keys meant for the game. A text field starts it while it needs it.
+  SDL_StopTextInput();
   Uint32 rflags = (p.dwRenderFlags & 8) ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
   g_renderer = SDL_CreateRenderer(g_window, -1, rflags);
   if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, 0);

@@ -27,31 +27,35 @@ struct VelInitParams {
   uint32_t dwExtra[4];        // further parameters kept in config.dat; dwExtra[2] = vsync
 };
 
-// Fills p with defaults: windowed, 1280x720, 60 fps, render flags 0x9, extra {0,0,1,0}.
+// Fills p with defaults: windowed, 1280x720, 60 fps, render flags 0x9, extra {0,0,1,0}, the
+// window centred on the display. Main thread.
 VEL_API void VelDefaultCreate(VelInitParams* p);
 // Opens the window (or the headless drivers, when VEL_HEADLESS=1 or VelHeadlessEnable was
-// called). 1 on success, 0 on failure (one line on stderr says why).
+// called). 1 on success, 0 on failure (one line on stderr says why). Main thread.
 VEL_API int VelInit(const VelInitParams* p);
 // Calls the start function, then runs frames until VelEnd or the window closes. Every task's
-// uninit runs exactly once before it returns. Returns 1, or 0 when not initialised.
+// uninit runs exactly once before it returns. Returns 1, or 0 when not initialised. Main thread.
 VEL_API int VelRun();
-// Closes the window and releases every VEL resource. Safe to call twice.
+// Closes the window and releases every VEL resource. Safe to call twice. Main thread.
 VEL_API void VelUninit();
-// Copies the live parameters into p (window position/size as the user left them).
+// Copies the live parameters into p (window position/size as the user left them). Main thread.
 VEL_API void VelGetSystemParameters(VelInitParams* p);
-// Gives the top-left position that centres a window of w x h on the primary display.
+// Gives the top-left position that centres a window of w x h on the primary display. Main
+// thread.
 struct VelPoint { int x, y; };
 VEL_API void VelWindowGetPosCenter(VelPoint* out, int w, int h);
-// 60, or -1: unlimited with vsync off (presents at most every 16 ms).
+// 60, or -1: unlimited with vsync off (presents at most every 16 ms). Main thread.
 VEL_API void VelFrameRateSet(int fps);
+// The rate in use (60 or -1). Any thread.
 VEL_API int VelFrameRateGet();
-// Ends the frame loop after the current frame; no frame function runs after it.
+// Ends the frame loop after the current frame; no frame function runs after it. Any thread.
 VEL_API void VelEnd();
-// Nonzero between VelEnd (or the window closing) and the return of VelRun.
+// Nonzero between VelEnd (or the window closing) and the return of VelRun. Any thread.
 VEL_API int VelEndIs();
-// The usable display area (desktop pixels) and the system's minimum window size.
+// The usable display area (desktop pixels). Main thread.
 struct VelRect { int left, top, right, bottom; };
 VEL_API void VelDisplayUsableRect(VelRect* out);
+// The system's minimum window size. Any thread.
 VEL_API void VelWindowMinSize(int* w, int* h);
 
 // ---------------------------------------------------------------------------------------------
@@ -60,53 +64,67 @@ VEL_API void VelWindowMinSize(int* w, int* h);
 // uninit run exactly once when the task is freed or the loop ends.
 using VelTaskFunc = void (*)(void* block);
 // Creates a task with a zero-filled block of `size` bytes; *out gets the block. Runs init(block)
-// at once. Returns the task handle, 0 on failure (*out = nullptr).
+// at once, on the calling thread. Returns the task handle, 0 on failure (*out = nullptr).
+// Main thread or under the render lock.
 VEL_API VelHandle VelTaskCreate(VelTaskFunc init, VelTaskFunc uninit, size_t size, void** out,
                                 int priority, int reserved, const char* name);
-// Makes the task's block the one VelTaskGetTaskData(0) returns (any thread). 0/stale: no-op.
+// Makes the task's block the one VelTaskGetTaskData(0) returns. 0/stale: no-op. Any thread.
 VEL_API void VelTaskSetTaskData(VelHandle task);
-// task 0: the block set by VelTaskSetTaskData; else that task's block. nullptr when none.
+// task 0: the block set by VelTaskSetTaskData; else that task's block. nullptr when none. The
+// block stays the task's: it is freed with the task. Any thread.
 VEL_API void* VelTaskGetTaskData(VelHandle task);
 // Sets the frame function of the task that is running now (from its init or frame function),
-// or of `task` with VelTaskChangeNextOf. nullptr = no frame function.
+// or of `task` with VelTaskChangeNextOf (0/stale: no-op). nullptr = no frame function. Main
+// thread or under the render lock.
 VEL_API void VelTaskChangeNext(VelTaskFunc frame);
 VEL_API void VelTaskChangeNextOf(VelHandle task, VelTaskFunc frame);
-// Runs the task's uninit and frees its block. 0/stale: no-op.
+// Runs the task's uninit (on the calling thread) and frees its block. 0/stale: no-op. Main
+// thread or under the render lock.
 VEL_API void VelTaskFree(VelHandle task);
 
 // ---------------------------------------------------------------------------------------------
-// Time: milliseconds, wrapping uint32. Cached per frame; compare as uint32 differences.
+// Time: milliseconds, wrapping uint32. Cached per frame; compare as uint32 differences. Any
+// thread.
 VEL_API uint32_t VeltimeGetTime();
-// Refreshes the cached time from the clock (the live clock for polling waits).
+// Refreshes the cached time from the clock (the live clock for polling waits). Any thread.
 VEL_API void VelUpdateTime();
 
 // ---------------------------------------------------------------------------------------------
-// Memory. kind 1: zero-filled lasting block; kind 0: raw buffer. 0 on failure or size 0.
+// Memory. kind 1: zero-filled lasting block; kind 0: raw buffer. 0 on failure or size 0. The
+// caller owns the block. Any thread.
 VEL_API void* VelMemoryAlloc(size_t size, int kind);
-// Accepts nullptr.
+// Accepts nullptr. Any thread.
 VEL_API void VelMemoryFree(void* p);
 
 // ---------------------------------------------------------------------------------------------
 // Lists of data pointers, each with numbered sub-lists (0..255). The list holds pointers; it
-// never owns or frees the data. Any thread, one list at a time (lists are not locked).
+// never owns or frees the data. The contents are not locked: a list is used by one thread at a
+// time (any thread), and 0/stale handles give 0 / nullptr.
+// A new empty list; 0 when memory is short. Any thread.
 VEL_API VelHandle VelListCreate();
+// Releases the list (never its data). 0/stale: no-op. Any thread.
 VEL_API void VelListRelease(VelHandle list);
 // Adds data at the head (Push) or the tail (PushLast) of sub-list `sub`. 1, or 0 on failure.
+// Any thread, one list at a time.
 VEL_API int VelListPush(VelHandle list, void* data, int sub);
 VEL_API int VelListPushLast(VelHandle list, void* data, int sub);
-// Removes and returns the head of sub-list `sub`, nullptr when empty.
+// Removes and returns the head of sub-list `sub`, nullptr when empty. Any thread, one list at
+// a time.
 VEL_API void* VelListPop(VelHandle list, int sub);
-// Removes and returns an entry of any sub-list (for draining), nullptr when all are empty.
+// Removes and returns an entry of any sub-list (for draining), nullptr when all are empty. Any
+// thread, one list at a time.
 VEL_API void* VelListPopFirst(VelHandle list);
-// Entry count of sub-list `sub`; 0 for 0/stale.
+// Entry count of sub-list `sub`; 0 for 0/stale. Any thread, one list at a time.
 VEL_API int VelListGetDataCount(VelHandle list, int sub);
-// Entry i of sub-list `sub` counted from the head (0 = head); nullptr when out of range.
+// Entry i of sub-list `sub` counted from the head (0 = head); nullptr when out of range. Any
+// thread, one list at a time.
 VEL_API void* VelListGetData(VelHandle list, int sub, int i);
-// Removes the first entry equal to data from sub-list `sub`. 1 when found.
+// Removes the first entry equal to data from sub-list `sub`. 1 when found. Any thread, one
+// list at a time.
 VEL_API int VelListRemove(VelHandle list, void* data, int sub);
 // Iteration from the head: Find fills *pos and returns the head's data (nullptr when empty);
 // FindNext advances *pos and returns the next data (nullptr at the end). The list must not
-// change while iterating.
+// change while iterating. Any thread, one list at a time.
 struct VelListPos { VelHandle list; int sub; int index; };
 VEL_API void* VelListFind(VelHandle list, int sub, VelListPos* pos);
 VEL_API void* VelListFindNext(VelListPos* pos);
@@ -117,26 +135,29 @@ VEL_API void* VelListFindNext(VelListPos* pos);
 VEL_API void VelDebugPrintf(int level, uint32_t channel, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 VEL_API void VelDebugVPrintf(int level, uint32_t channel, const char* fmt, va_list ap);
-// The error log (allocation failures and the like): always written, logged as level 0.
+// The error log (allocation failures and the like): always written, logged as level 0. Any
+// thread.
 VEL_API void VelErrorLogPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Nonzero in a debug run (VEL_DEBUG=1).
+// Nonzero in a debug run (VEL_DEBUG=1). Any thread.
 VEL_API int VelDebugIs();
-// Nonzero when the level would be printed (lets callers skip building trace text).
+// Nonzero when the level would be printed (lets callers skip building trace text). Any thread.
 VEL_API int VelDebugLevelIs(int level);
 
 // ---------------------------------------------------------------------------------------------
 // Window and switches.
-// mode 0 window, 1 full screen. Refused (no-op) after VelDisableChangeWindowMode(1).
+// mode 0 window, 1 full screen. Refused (no-op) after VelDisableChangeWindowMode(1). Main
+// thread.
 VEL_API void VelWindowChangeMode(int mode);
-// 0 window, 1 full screen.
+// 0 window, 1 full screen. Any thread.
 VEL_API int VelCheckWindowMode();
+// 1 refuses window mode changes from then on, 0 allows them again. Any thread.
 VEL_API void VelDisableChangeWindowMode(int disable);
-// Screen effects on/off (off makes effects end at once).
+// Screen effects on/off (off makes effects end at once). Any thread.
 VEL_API void VelEffectEnable(int enable);
 VEL_API int VelEffectEnableIs();
-// Hides the mouse cursor after ms without movement; 0 = never.
+// Hides the mouse cursor after ms without movement; 0 = never. Main thread.
 VEL_API void VelCursorSetAutoHideTime(int ms);
-// Sets the window title (CP932).
+// Sets the window title (CP932). Main thread.
 VEL_API void VelWindowSetTitle(const char* title);
 
 // ---------------------------------------------------------------------------------------------
@@ -150,23 +171,23 @@ enum : uint32_t {
   VEL_KEY_DECIDE = 0x800006,
 };
 // Keys that went down since the previous frame (down & ~prev, plus a press and release
-// inside one frame).
+// inside one frame). Any thread.
 VEL_API uint32_t VelInputGetKeyPush();
-// Keys that went up since the previous frame.
+// Keys that went up since the previous frame. Any thread.
 VEL_API uint32_t VelInputGetKeyPull();
-// Keys held now.
+// Keys held now. Any thread.
 VEL_API uint32_t VelInputGetKeyOn();
-// 8 on the frame Alt+Enter was pressed (the window-mode key), else 0.
+// 8 on the frame Alt+Enter was pressed (the window-mode key), else 0. Any thread.
 VEL_API uint32_t VelInputGetKeyEx();
-// Wheel movement of this frame, signed 16-bit, positive toward the user.
+// Wheel movement of this frame, signed 16-bit, positive toward the user. Any thread.
 VEL_API int VelInputGetWheel();
-// Mouse position in base-screen pixels (scaling and letterbox undone).
+// Mouse position in base-screen pixels (scaling and letterbox undone). Any thread.
 VEL_API void VelInputGetMousePos(int* x, int* y);
 
 // ---------------------------------------------------------------------------------------------
-// Monitors (desktop pixels). Headless: one 1920x1080 monitor.
+// Monitors (desktop pixels). Headless: one 1920x1080 monitor. Main thread.
 VEL_API int VelMonitorCount();
-// Rectangle of monitor i (0-based); 0 when i is out of range (out untouched).
+// Rectangle of monitor i (0-based); 0 when i is out of range (out untouched). Main thread.
 VEL_API int VelMonitorRect(int i, VelRect* out);
 
 // ---------------------------------------------------------------------------------------------
@@ -175,10 +196,12 @@ using VelWorkFunc = void (*)(void* param);
 // Queues fn(param) for the work thread and returns at once. 1, or 0 when VEL is not running.
 // Any thread.
 VEL_API int VelAttachWorkProcess(VelWorkFunc fn, void* param);
-// Nonzero on the work thread.
+// Nonzero on the work thread. Any thread.
 VEL_API int VelIsWorkThreadId();
-// The render lock: the main thread holds it for each whole frame; work-thread code takes it
-// around each piece of engine work and leaves it around file reads. Recursive.
+// The render lock: the main thread holds it while each frame's tasks run and the frame is
+// composed and handed over for presenting (the screen is updated after it is left);
+// work-thread code takes it around each piece of engine work and leaves it around file
+// reads. Recursive; every Enter is matched by a Leave on the same thread. Any thread.
 VEL_API void VelRenderLockEnter();
 VEL_API void VelRenderLockLeave();
 
@@ -186,5 +209,5 @@ VEL_API void VelRenderLockLeave();
 // frame's hold on the main thread is not). Any thread.
 VEL_API int VelRenderLockHeldIs();
 // Blocks until every queued job has finished (the caller must not hold the render lock
-// while jobs still need it). Main thread.
+// while jobs still need it); on the work thread it returns at once. Main thread.
 VEL_API void VelWorkWaitIdle();

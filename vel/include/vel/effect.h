@@ -1,8 +1,7 @@
 // VEL transitions between two sprites and whole-screen effects.
 //
 // Both run on the VEL clock (VeltimeGetTime, cached per frame), so under the headless manual
-// clock every frame of a transition is reproducible. Everything here is for the main thread, or
-// the work thread while it holds the render lock.
+// clock every frame of a transition is reproducible. Each line says which thread may call it.
 //
 // Sprite transitions. A transition handle holds at most one transition between an old and a new
 // sprite; the compositor draws the pair together, at the new sprite's place in the drawing order
@@ -33,7 +32,7 @@ enum : int {
   VEL_TRANSITION_DONE = 2,     // the time has passed; the new sprite alone is drawn
 };
 
-// A new, empty transition handle; 0 when memory is short.
+// A new, empty transition handle; 0 when memory is short. Any thread.
 VEL_API VelHandle VelSpriteCreateTransitionHandle();
 
 // Starts a transition from old_sprite to new_sprite (0: old fades out) on handle th, beginning at
@@ -43,20 +42,21 @@ VEL_API VelHandle VelSpriteCreateTransitionHandle();
 // stays the caller's (VEL never releases it, and tolerates its release at any time). The
 // render handle is not checked. Returns 1; for 0/stale th returns 0 and releases old_sprite at
 // once, so that a picture handed over is never left on screen for good (new stays as it is).
-// old_sprite equal to new_sprite counts as no old sprite.
+// old_sprite equal to new_sprite counts as no old sprite. Main thread or under the render lock.
 VEL_API int VelSpriteSetTransition(VelHandle render, VelHandle new_sprite, VelHandle old_sprite, int mode,
                                    uint32_t start, uint32_t time, VelHandle th);
 
-// VEL_TRANSITION_NONE, _RUNNING or _DONE at the current VEL time. 0 for 0/stale.
+// VEL_TRANSITION_NONE, _RUNNING or _DONE at the current VEL time. 0 for 0/stale. Main thread
+// or under the render lock.
 VEL_API int VelSpriteGetTransitionState(VelHandle th);
 
 // Stops the transition (running or done): the old sprite is released and the new one is left
 // fully shown as an ordinary sprite; the handle stays usable. 1 on success (also when nothing
-// was set), 0 for 0/stale.
+// was set), 0 for 0/stale. Main thread or under the render lock.
 VEL_API int VelSpriteCancelTransition(VelHandle th);
 
 // Releases the handle and the old sprite it still owns; its new sprite may already be gone (it
-// is not touched). 0/stale: no-op.
+// is not touched). 0/stale: no-op. Main thread or under the render lock.
 VEL_API void VelSpriteReleaseTransitionHandle(VelHandle th);
 
 // ---------------------------------------------------------------------------------------------
@@ -71,9 +71,9 @@ VEL_API void VelSpriteReleaseTransitionHandle(VelHandle th);
 // pointer nor a sprite the script could know. reserved must be 0.
 // A running effect is replaced (its current picture becomes the start). Effect 0, time 0 and
 // effects switched off (VelEffectEnableIs 0) end at once. Returns 1 when an effect now runs,
-// else 0.
+// else 0. Any thread: it takes the render lock itself (the frame waits while a rule image loads).
 VEL_API int VelEffectEx(int effect, uint32_t time, uint32_t param, int reserved);
 
 // Nonzero while a whole-screen effect runs (its time has not passed at the current VEL time);
-// switching effects off (VelEffectEnable 0) ends a running one at once.
+// switching effects off (VelEffectEnable 0) ends a running one at once. Any thread.
 VEL_API int VelEffectIs();

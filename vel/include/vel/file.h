@@ -1,8 +1,8 @@
 // VEL files and archives.
 //
 // Names are CP932; ASCII letters match either case and both '\\' and '/' separate folders.
-// A relative name is looked for in the search locations in the order they were set (the loose
-// "data" folder, then .pac archives), then in the program folder itself. An absolute path
+// A relative name is looked for in the loose "data" folder first (whenever it was set), then in
+// the .pac archives in the order they were set, then in the program folder itself. An absolute path
 // ('\\' or '/' first, as the folders VelGetFilePath gives are) opens that file directly.
 // Every open gets a descriptor of its own, so threads never share a file position.
 // All of these work before VelInit and from any thread; one handle is used by one thread
@@ -33,6 +33,7 @@ VEL_API void VelSystemPathClear();
 // The folder the locations are found in, which is the program folder: CP932 in backslash form,
 // no trailing separator (so "%s\\data\\%s" names a loose data file). The same for every name,
 // nullptr included. The text belongs to VEL and stays valid until this thread calls again.
+// Any thread.
 VEL_API const char* VelGetFilePath(const char* name);
 
 // ---- open files ------------------------------------------------------------------------------
@@ -42,18 +43,22 @@ VEL_API const char* VelGetFilePath(const char* name);
 // line). The caller closes the handle with VelFileClose. Any thread.
 VEL_API int VelFileCreate(const char* name, VelFileEntry* out);
 // Reads up to n bytes at the current position into buf and advances. Returns the bytes read
-// (0 at or past the end), -1 for a bad/closed handle, n < 0, or a read error.
+// (0 at or past the end), -1 for a bad/closed handle, n < 0, or a read error. Any thread, one
+// handle on one thread at a time.
 VEL_API int VelFileRead(int handle, void* buf, int n);
 // Sets the position, counted from the file's first byte (past the end is allowed; reads then
-// give 0). 0, or -1 for a bad/closed handle.
+// give 0). 0, or -1 for a bad/closed handle. Any thread, one handle on one thread at a time.
 VEL_API int VelFileSeek(int handle, uint32_t offset);
-// The current position, or -1 for a bad/closed handle.
+// The current position, or -1 for a bad/closed handle. Any thread, one handle on one thread at
+// a time.
 VEL_API int64_t VelFileTell(int handle);
-// The file's size, or -1 for a bad/closed handle.
+// The file's size, or -1 for a bad/closed handle. Any thread.
 VEL_API int64_t VelFileSize(int handle);
-// Closes the handle. 0, or -1 for a bad or already closed handle (harmless).
+// Closes the handle. 0, or -1 for a bad or already closed handle (harmless). A read still
+// running on another thread finishes on the open file. Any thread.
 VEL_API int VelFileClose(int handle);
 // Reads a whole file into a VelMemoryAlloc(size + 1, 0) buffer with a NUL after the data;
 // the caller frees *out with VelMemoryFree. 1, or 0 (with *out = nullptr, *size = 0) when the
 // file does not open, the buffer cannot be had or the read comes up short. size may be nullptr.
+// Any thread.
 VEL_API int VelFileReadAll(const char* name, void** out, uint32_t* size);

@@ -5,10 +5,11 @@
 // shown sprites into the base-screen frame: a lower priority number is nearer the viewer (drawn
 // later); equal priorities draw the later-created sprite in front.
 //
-// Unless a line says otherwise: a sprite or render handle of 0 or a stale one makes the call a
-// no-op returning 0 / nullptr (out-parameters untouched); the main thread calls these, or the
-// work thread while it holds the render lock. Create, load and release may run on the work thread
-// without the render lock.
+// Unless a line says otherwise a sprite or render handle of 0 or a stale one makes the call a
+// no-op returning 0 / nullptr (out-parameters untouched). Each line says which thread may call
+// it: creation, loading and release from any thread (background loads need no render lock);
+// whatever reads or changes a sprite's attributes or pixels from the main thread or under the
+// render lock, since the compositor reads them while it draws.
 #pragma once
 
 #include <cstddef>
@@ -19,29 +20,33 @@
 
 // ---------------------------------------------------------------------------------------------
 // Render target. There is one; its handle is the first argument of the sprite creators.
-// 0 when none was made (or after VelRenderUninit).
+// A new target; it becomes the active one when none is. Main thread.
 VEL_API VelHandle VelRenderInit();
+// Makes the target the active one. 0/stale: no-op. Main thread.
 VEL_API void VelRenderSetActive(VelHandle render);
+// The active target; 0 when none was made (or after VelRenderUninit). Any thread.
 VEL_API VelHandle VelRenderGetActive();
-// Releases every sprite that is still alive, then the target.
+// Releases every sprite that is still alive, then the target. 0/stale: no-op. Main thread.
 VEL_API void VelRenderUninit(VelHandle render);
-// 1: rotations take the float path and x/y rotations are drawn in perspective.
+// 1: rotations take the float path and x/y rotations are drawn in perspective. Any thread.
 VEL_API int Vel3DIs();
 
 // ---------------------------------------------------------------------------------------------
 // Creation. Sprites start hidden (VelSpriteViewCtrl shows them), colour 0xFFFFFFFF, scale 1,
 // render mode normal, source rect = the whole image (or its first cell), position 0.
 //
-// A transparent w x h sprite; 0 when w or h is <= 0 or > 8192, or memory is short.
+// A transparent w x h sprite; 0 when w or h is <= 0 or > 8192, or memory is short. Any thread.
 VEL_API VelHandle VelSpriteCreate(VelHandle render, int width, int height, int priority);
 // A sprite with a size and no pixels (used while skipping). path 0: w x h; otherwise the size
 // comes from the image file's header (w, h unused) and 0 is returned when it is missing or bad.
-// Every call is safe on such a sprite; it is never drawn and cannot be locked.
+// Every call is safe on such a sprite; it is never drawn and cannot be locked. Any thread.
 VEL_API VelHandle VelSpriteInfoCreate(const char* path, int width, int height, int priority);
 // Loads .png, .jpg, .tga, .bmp or .krx (by content). 0 when the file is missing or bad (nothing
-// is logged: callers probe several extensions); VelSpriteLoadErrorGet says why.
+// is logged: callers probe several extensions); VelSpriteLoadErrorGet says why. Any thread.
 VEL_API VelHandle VelSpriteLoad(VelHandle render, const char* path, int priority);
-// The render handle is not checked (sprites outlive nothing but themselves). 0/stale: no-op.
+// The render handle is not checked (sprites outlive nothing but themselves). 0/stale: no-op;
+// the array form skips 0 entries. A frame being composed finishes before the sprite goes, and a
+// call still working on it on another thread finishes on it. Any thread.
 VEL_API void VelSpriteRelease(VelHandle render, VelHandle sprite);
 VEL_API void VelSpriteReleaseArray(VelHandle render, const VelHandle* sprites, int count);
 
@@ -59,44 +64,55 @@ enum : int {
 VEL_API int VelSpriteLoadErrorGet(char* base_name, size_t size);
 
 // ---------------------------------------------------------------------------------------------
-// Placement and appearance.
+// Placement and appearance. Non-finite numbers are ignored.
+// Position of the rect's top-left (x, y) and depth z. Main thread or under the render lock.
 VEL_API void VelSpriteSetPos(VelHandle sprite, float x, float y, float z);
+// Adds to the position. Main thread or under the render lock.
 VEL_API void VelSpriteMovePos(VelHandle sprite, float dx, float dy, float dz);
-// An offset added to the position (effects move sprites through it).
+// An offset added to the position (effects move sprites through it). Main thread or under the
+// render lock.
 VEL_API void VelSpriteSetOffsetPos(VelHandle sprite, float x, float y);
-// Uniform scale about the pivot (the rect centre plus the centre offset).
+// Uniform scale about the pivot (the rect centre plus the centre offset). Main thread or under
+// the render lock.
 VEL_API void VelSpriteSetScale(VelHandle sprite, float scale);
 // Rotation in degrees about the pivot; z turns in the screen plane (clockwise on screen), x and
-// y tilt the sprite in perspective.
+// y tilt the sprite in perspective. Main thread or under the render lock.
 VEL_API void VelSpriteSetRotateEx(VelHandle sprite, int x, int y, int z);
 VEL_API void VelSpriteSetRotateExFloat(VelHandle sprite, float x, float y, float z);
-// ARGB modulator: A is the opacity, RGB multiply the pixels. Default 0xFFFFFFFF.
+// ARGB modulator: A is the opacity, RGB multiply the pixels. Default 0xFFFFFFFF. Main thread or
+// under the render lock.
 VEL_API void VelSpriteSetColor(VelHandle sprite, uint32_t argb);
 // Source rect in image pixels {left, top, right, bottom}; the display size is its size and its
 // top-left is drawn at the position. nullptr restores the default (whole image or cell 0).
-// Parts outside the image are transparent; an empty rect draws nothing.
+// Parts outside the image are transparent; an empty rect draws nothing. Get fills *out (1).
+// Main thread or under the render lock.
 VEL_API void VelSpriteSetRect(VelHandle sprite, const VelRect* rect);
 VEL_API int VelSpriteGetRect(VelHandle sprite, VelRect* out);
-// Moves the rect to cell (cx, cy): left = cx * stride w, top = cy * stride h, size kept.
+// Moves the rect to cell (cx, cy): left = cx * stride w, top = cy * stride h, size kept. Main
+// thread or under the render lock.
 VEL_API void VelSpriteRectSetPos(VelHandle sprite, int cx, int cy);
-// The cell stride; by default it follows the display size.
+// The cell stride, taken as given (0 keeps the rect on cell 0 in that direction); by default it
+// follows the display size. Main thread or under the render lock.
 VEL_API void VelSpriteSetOffsetRect(VelHandle sprite, int stride_w, int stride_h);
-// Moves the pivot away from the rect centre (pixels).
+// Moves the pivot away from the rect centre (pixels). Main thread or under the render lock.
 VEL_API void VelSpriteSetCenterOffset(VelHandle sprite, int x, int y);
-// 0/1 normal, 2 add, 3 subtract, 4 multiply, 5 screen; others draw as normal.
+// 0/1 normal, 2 add, 3 subtract, 4 multiply, 5 screen; others draw as normal. Main thread or
+// under the render lock.
 VEL_API void VelSpriteSetRenderMode(VelHandle sprite, int mode);
 // Options accumulate: 1 grey, 2 sepia, 3 negative, 4 night tint; 0x105..0x805 mosaic of level
 // 1..8 (blocks of 4 x level pixels); 0 clears them all. The set is applied in a fixed order
 // (mosaic, grey, sepia, negative, night; the largest mosaic level wins) whatever the order it
-// was built in. Unknown options are ignored.
+// was built in. Unknown options are ignored. Main thread or under the render lock.
 VEL_API void VelSpriteSetOption(VelHandle sprite, int option);
+// The drawing order (lower is nearer). Main thread or under the render lock.
 VEL_API void VelSpriteChangePriority(VelHandle sprite, int priority);
-// 1 shows, 0 hides.
+// 1 shows, 0 hides. Main thread or under the render lock.
 VEL_API void VelSpriteViewCtrl(VelHandle sprite, int show);
-// Display size (the rect's), 0 for 0/stale.
+// Display size (the rect's), 0 for 0/stale. Main thread or under the render lock.
 VEL_API int VelSpriteGetWidth(VelHandle sprite);
 VEL_API int VelSpriteGetHeight(VelHandle sprite);
-// Positions are composed at the base screen size and letterboxed: nothing to convert.
+// Positions are composed at the base screen size and letterboxed: nothing to convert. Any
+// thread.
 VEL_API void VelSpriteConvertAspectPosition(VelHandle sprite, int type);
 
 // ---------------------------------------------------------------------------------------------
@@ -104,41 +120,49 @@ VEL_API void VelSpriteConvertAspectPosition(VelHandle sprite, int type);
 // pointers or handles. Words: 0 shown, 1 colour, 2-4 x, y, z (float), 5-6 offset x, y (float),
 // 7-8 image width, height, 9-10 display width, height, 11-12 centre offset x, y, 13 priority,
 // 14 scale (float), 15-17 rotation x, y, z (float), 18 render mode, 19-22 rect left, top,
-// right, bottom, 23-24 cell stride w, h (0 = follows the display size), 25 colour options
-// (bit n = option n), 26 mosaic levels (bit n = level n), 27 kind, 86 layout version, 87 the
-// program's own word. Other words are 0.
+// right, bottom, 23-24 cell stride w, h, 25 colour options (bit n = option n), 26 mosaic
+// levels (bit n = level n), 27 kind, 28 stride given (1: words 23-24 hold a stride set by
+// VelSpriteSetOffsetRect, zero included; 0: the stride follows the display size, except in
+// records written before this word, where non-zero stride words count as given), 86 layout
+// version, 87 the program's own word. Other words are 0.
 struct VelSpriteInfo {
   uint32_t dwWord[88];
 };
 static_assert(sizeof(VelSpriteInfo) == 352, "VelSpriteInfo is a save-file record");
 enum : uint32_t { VEL_SPRITE_INFO_VERSION = 1 };
 enum : int { VEL_SPRITE_IMAGE = 0, VEL_SPRITE_COLOR = 1, VEL_SPRITE_TEXT = 2, VEL_SPRITE_INFO = 3, VEL_SPRITE_MOVIE = 4 };
-// Fills *out (1), or leaves it and returns 0 for 0/stale.
+// Fills *out (1), or leaves it and returns 0 for 0/stale. Main thread or under the render lock.
 VEL_API int VelSpriteGetInfo(VelHandle sprite, VelSpriteInfo* out);
 // Applies everything but the image size and the kind. Values are checked (they come from save
 // files): a bad field is logged at level 0 and left as it was. A record without a layout
 // version (word 86 = 0) carries only the words the program reads. Display width and height
-// (9, 10) resize the rect when they differ from it. 1 on success.
+// (9, 10) resize the rect when they differ from it. 1 on success. Main thread or under the
+// render lock.
 VEL_API int VelSpriteSetInfo(VelHandle sprite, const VelSpriteInfo* info);
 
 // ---------------------------------------------------------------------------------------------
 // Pixels. Lock returns the sprite's own straight ARGB pixels (no copy) and fills *width and
 // *height (either may be null); the pitch is always the width in pixels. nullptr for info-only
-// sprites. Unlock tells the compositor the pixels changed.
+// sprites. Unlock tells the compositor the pixels changed. The pointer belongs to the sprite
+// and is valid until the sprite is released; read and write through it from the main thread
+// or under the render lock, as for the calls. Main thread or under the render lock.
 VEL_API uint32_t* VelSpriteLock(VelHandle sprite, int* width, int* height);
 VEL_API void VelSpriteUnlock(VelHandle sprite);
 // Replaces the pixels of a box (clipped to the image) with argb; box nullptr = the whole image.
+// Main thread or under the render lock.
 struct VelPaintRect { int x, y, w, h; };
 VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t argb);
 // Copies the last presented frame into the sprite from its top-left (clipped to both), opaque.
+// Any thread: it takes the render lock itself.
 VEL_API void VelSpriteBackBafferCopy(VelHandle sprite);
 
 // ---------------------------------------------------------------------------------------------
-// Random numbers from one seedable generator (any thread).
+// Random numbers from one seedable generator shared by every thread.
+// Restarts the sequence from seed. Any thread.
 VEL_API void VelRandomSeed(uint32_t seed);
-// 32 random bits.
+// 32 random bits. Any thread.
 VEL_API uint32_t VelRandom();
-// A non-negative number (31 random bits).
+// A non-negative number (31 random bits). Any thread.
 VEL_API int VelRandomEx();
 
 // ---------------------------------------------------------------------------------------------

@@ -16,11 +16,13 @@ enum : int { VEL_BOX_YES = 0, VEL_BOX_NO = 1 };
 // stderr and the answer is the test's (VelHeadlessSetBoxAnswer), else VEL_BOX_ANSWER=yes|no,
 // else default_button. Main thread; may be called before VelInit.
 VEL_API int VelMessageBox(const char* caption, const char* text, int buttons, int icon, int default_button);
-// A box with two buttons labelled first and second (CP932); returns 0 or 1 as above.
+// A box with two buttons labelled first and second (CP932); returns 0 or 1 as above. Main
+// thread; may be called before VelInit.
 VEL_API int VelMessageBoxChoice(const char* caption, const char* text, const char* first, const char* second,
                                 int icon, int default_button);
 
-// Debug views. There are no debug windows here: each call is a no-op that logs once.
+// Debug views. There are no debug windows here: each call is a no-op that logs once (level 10)
+// and keeps nothing it is given. Any thread.
 VEL_API void VelDebugWindowCreate(int id, const char* title, int kind);
 VEL_API void VelDebugSetData(int view, void* address_of_pointer, int words);
 VEL_API void VelDebugSetEBP(void* address);

@@ -1,0 +1,86 @@
+// A text line as the message window draws it: three lines of 30 full-width characters at 24 px
+// with a thin edge, a ruby group and a colour tag, laid out and drawn into a 1024 x 256 sprite.
+// Warm: the glyph cache holds every glyph; cold: the cache is emptied before each layout.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <vel/vel.h>
+#include "engine/engine_context.h"
+#include "text/text_layout.h"
+#include "vel/headless/control.h"
+
+namespace {
+
+struct Scene {
+  EngineContext* ctx = nullptr;
+  VelHandle render = 0, sprite = 0;
+  TextRevealMask mask{};
+  std::string text;
+  int glyphs = 0;
+};
+
+Scene Init() {
+  Scene s;
+  VelHeadlessEnable(1);
+  VelInitParams p;
+  VelDefaultCreate(&p);
+  p.nScreenWidth = p.nWindowWidth = 1280;
+  p.nScreenHeight = p.nWindowHeight = 720;
+  VelInit(&p);
+  s.render = VelRenderInit();
+  s.sprite = VelSpriteCreate(s.render, 1024, 256, 10);
+  s.ctx = static_cast<EngineContext*>(std::calloc(1, sizeof(EngineContext)));
+  s.mask.nStride = 1032;
+  VelFontSetFontSize(24);
+  VelFontSetEffect(2);
+  const std::string row = "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。";  // 30
+  s.text = "<rわがはい>吾輩</r>" + row.substr(4) + "<br>" + "<c#FF4040>何でも</c>" + row.substr(6) + "<br>" + row;
+  s.glyphs = 90 + 4;  // and the ruby reading
+  return s;
+}
+
+void Done(Scene& s) {
+  std::free(s.ctx);
+  VelRenderUninit(s.render);
+  VelUninit();
+}
+
+void Layout(Scene& s) {
+  uint32_t pair[2] = {0xFFFFFFFF, 0xFF000000};
+  VelSpritePaint(s.sprite, nullptr, 0);
+  int32_t x = 0, y = 0;
+  int32_t r = AdvTextLayout(s.ctx, s.sprite, s.text.c_str(), &x, &y, 1000, 256, 24, 12, pair, &s.mask);
+  benchmark::DoNotOptimize(r);
+}
+
+void BM_TextLinesWarm(benchmark::State& state) {
+  Scene s = Init();
+  Layout(s);  // fills the cache
+  for (auto _ : state) Layout(s);
+  state.counters["ns_per_glyph"] =
+      benchmark::Counter(static_cast<double>(s.glyphs), benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+  state.counters["glyphs"] = s.glyphs;
+  Done(s);
+}
+BENCHMARK(BM_TextLinesWarm)->Unit(benchmark::kMicrosecond);
+
+void BM_TextLinesCold(benchmark::State& state) {
+  Scene s = Init();
+  Layout(s);  // the faces are resolved once, as after start-up
+  for (auto _ : state) {
+    VelFontUnload();  // empties the glyph cache
+    Layout(s);
+  }
+  state.counters["ns_per_glyph"] =
+      benchmark::Counter(static_cast<double>(s.glyphs), benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
+  Done(s);
+}
+BENCHMARK(BM_TextLinesCold)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
