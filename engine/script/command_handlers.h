@@ -7,4 +7,5 @@
 #include "engine/frame/wait_commands.h"
 #include "engine/script/flow_commands.h"
 #include "graphics/run_commands.h"
+#include "save/save_commands.h"
 #include "text/text_commands.h"

@@ -19,6 +19,7 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
+  AdvSaveContextReset(ctx);  // after the buttons' release, once that joins the order
   AdvLayerReleaseAll(ctx);
   ctx->scriptThread = {};
   ctx->waitState = {};
@@ -37,6 +38,7 @@ void AdvScriptReset(EngineContext* ctx) {
   ScriptMessageBlock& m = ctx->messageBlock;
   m.bPending = 0;
   for (ScriptMessageSlot& slot : m.slots) slot = {};
+  ctx->playerName = {};
   if (ctx->hEngineList) {
     AdvDisplayQueueDiscard(ctx);
     while (void* d = VelListPopFirst(ctx->hEngineList)) VelMemoryFree(d);
