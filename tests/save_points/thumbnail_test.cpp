@@ -51,6 +51,15 @@ TEST_F(ThumbnailTest, EachPixelIsTheRoundedAverageOfItsCell) {
   EXPECT_EQ(big[5 * 10 + 9], 0xFFFF0000u);
 }
 
+TEST_F(ThumbnailTest, CellsOfMoreThan256PixelsDoNotOverflow) {
+  std::vector<uint32_t> rgb(17 * 17, 0xFF80FF);
+  rgb[0] = 0xFE80FE;  // 288 x 255 + 254: rounds back to 255
+  PresentFrame(17, 17, rgb);
+  uint32_t t = 0;
+  ASSERT_EQ(VelThumbnailCreate(&t, 4, 1, 1), 1);
+  EXPECT_EQ(t, 0xFFFF80FFu);
+}
+
 TEST_F(ThumbnailTest, MosaicAveragesBlocksFromTheTopLeft) {
   // A 3 x 3 frame at 3 x 3 is itself; blocks of 2 leave partial cells at the right and bottom.
   PresentFrame(3, 3, {

@@ -32,40 +32,70 @@ inline void Cell(int i, int n, int extent, int* from, int* to) {
   *to = std::max(*from + 1, static_cast<int>(static_cast<int64_t>(i + 1) * extent / n));
 }
 
+// Sums of rows [from, to) per column (at most 256 rows): red and blue packed in one word.
+void ColumnSums(const uint32_t* src, int sw, int from, int to, uint32_t* __restrict rb, uint32_t* __restrict g) {
+  const uint32_t* __restrict row = src + static_cast<size_t>(from) * sw;
+  for (int x = 0; x < sw; ++x) {
+    rb[x] = row[x] & 0x00FF00FFu;
+    g[x] = (row[x] >> 8) & 0xFFu;
+  }
+  for (int sy = from + 1; sy < to; ++sy) {
+    row = src + static_cast<size_t>(sy) * sw;
+    for (int x = 0; x < sw; ++x) {
+      rb[x] += row[x] & 0x00FF00FFu;
+      g[x] += (row[x] >> 8) & 0xFFu;
+    }
+  }
+}
+
+// Column sums first (a straight pass over each source row, which vectorises), then each
+// output pixel adds up its columns. Red and blue share a 32-bit word while each sum fits 16
+// bits, so the rows go in runs of at most 256 before the sums move to 64-bit totals.
 void BoxFilter(const uint32_t* src, int sw, int sh, uint32_t* dst, int w, int h) {
   std::vector<int> x0(w), x1(w);
   for (int x = 0; x < w; ++x) Cell(x, w, sw, &x0[x], &x1[x]);
-  std::vector<uint64_t> acc(static_cast<size_t>(w) * 3);
+  int widest = 1;
+  for (int x = 0; x < w; ++x) widest = std::max(widest, x1[x] - x0[x]);
+  std::vector<uint32_t> rb(sw), g(sw);
+  std::vector<uint64_t> tr, tg, tb;
   for (int y = 0; y < h; ++y) {
     int y0, y1;
     Cell(y, h, sh, &y0, &y1);
-    std::fill(acc.begin(), acc.end(), 0);
-    for (int sy = y0; sy < y1; ++sy) {
-      const uint32_t* row = src + static_cast<size_t>(sy) * sw;
-      for (int x = 0; x < w; ++x) {
-        const uint32_t* p = row + x0[x];
-        const int n = x1[x] - x0[x];
-        uint64_t* a = &acc[static_cast<size_t>(x) * 3];
-        // Red and blue share a word while their sums fit 16 bits each (256 pixels).
-        for (int k = 0; k < n;) {
-          const int run = std::min(n - k, 256);
-          uint32_t rb = 0, g = 0;
-          for (int j = 0; j < run; ++j) {
-            rb += p[k + j] & 0x00FF00FFu;
-            g += (p[k + j] >> 8) & 0xFFu;
-          }
-          a[0] += rb >> 16;
-          a[1] += g;
-          a[2] += rb & 0xFFFFu;
-          k += run;
-        }
-      }
-    }
     uint32_t* out = dst + static_cast<size_t>(y) * w;
     const uint64_t rows = static_cast<uint64_t>(y1 - y0);
+    if (rows * static_cast<uint64_t>(widest) <= 256) {
+      // The usual case: a whole cell's red and blue sums still fit 16 bits each.
+      ColumnSums(src, sw, y0, y1, rb.data(), g.data());
+      for (int x = 0; x < w; ++x) {
+        uint32_t srb = 0, sg = 0;
+        for (int c = x0[x]; c < x1[x]; ++c) {
+          srb += rb[c];
+          sg += g[c];
+        }
+        out[x] = Pack(srb >> 16, sg, srb & 0xFFFFu, rows * static_cast<uint64_t>(x1[x] - x0[x]));
+      }
+      continue;
+    }
+    tr.assign(sw, 0);
+    tg.assign(sw, 0);
+    tb.assign(sw, 0);
+    for (int from = y0; from < y1; from += 256) {
+      const int to = std::min(y1, from + 256);
+      ColumnSums(src, sw, from, to, rb.data(), g.data());
+      for (int x = 0; x < sw; ++x) {
+        tr[x] += rb[x] >> 16;
+        tb[x] += rb[x] & 0xFFFFu;
+        tg[x] += g[x];
+      }
+    }
     for (int x = 0; x < w; ++x) {
-      const uint64_t* a = &acc[static_cast<size_t>(x) * 3];
-      out[x] = Pack(a[0], a[1], a[2], rows * static_cast<uint64_t>(x1[x] - x0[x]));
+      uint64_t r = 0, gg = 0, b = 0;
+      for (int c = x0[x]; c < x1[x]; ++c) {
+        r += tr[c];
+        gg += tg[c];
+        b += tb[c];
+      }
+      out[x] = Pack(r, gg, b, rows * static_cast<uint64_t>(x1[x] - x0[x]));
     }
   }
 }
