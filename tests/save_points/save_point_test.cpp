@@ -149,8 +149,8 @@ TEST_F(SaveTest, TheCheckRefusesWhatTheWriterCannotProduce) {
   struct Case {
     const char* name;
     int block;
-    size_t size;                 // 0: as valid
-    size_t at;                   // word to replace (0: none)
+    size_t size;  // 0: as valid
+    size_t at;    // word to replace (0: none)
     uint32_t value;
   };
   const Case cases[] = {
@@ -198,14 +198,9 @@ TEST_F(SaveTest, TheCheckRefusesWhatTheWriterCannotProduce) {
     EXPECT_EQ(AdvSnapshotCheck(ctx_, bad.data(), bad.size(), &why), 0);
     EXPECT_EQ(why.nBlock, c.block) << why.szWhat;
     // The load entry refuses it before anything is reset.
-    std::vector<uint8_t> held = Held();
     Put(bad);
-    const uint32_t loaded = ctx_->saveContext.dwLoadedSize;
     EXPECT_EQ(AdvSavePointLoad(ctx_), 0);
-    ctx_->saveContext.dwLoadedSize = static_cast<uint32_t>(end);
-    Put(held);
-    ctx_->saveContext.dwLoadedSize = static_cast<uint32_t>(end);
-    (void)loaded;
+    Put(valid);
     EXPECT_EQ(std::memcmp(before.data(), ctx_, sizeof(EngineContext)), 0);
   }
   // The snapshot itself still loads.
