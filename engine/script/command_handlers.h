@@ -11,3 +11,4 @@
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"
 #include "graphics/sprite_commands.h"
+#include "save/save_commands.h"

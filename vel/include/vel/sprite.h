@@ -157,6 +157,18 @@ VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t 
 VEL_API void VelSpriteBackBafferCopy(VelHandle sprite);
 
 // ---------------------------------------------------------------------------------------------
+// Thumbnails of the screen for save points. dst receives w x h ARGB words (alpha 0xFF, rows
+// top-down, pitch w) made from the last presented frame: each pixel is the rounded average of
+// its source cell (cells by integer division, at least one pixel each); opaque black before
+// any frame was presented. 1, or 0 writing nothing when w or h is <= 0 or bytes < w * h * 4.
+// Results are cached per presented frame, size and block. Main thread (it reads the presented
+// frame under the render lock).
+VEL_API int VelThumbnailCreate(void* dst, size_t bytes, int width, int height);
+// The same thumbnail, then every block x block cell from (0, 0) (edge cells partial) becomes
+// its rounded average. A block below 2 gives the plain thumbnail.
+VEL_API int VelThumbnailCreateMosaic(void* dst, size_t bytes, int width, int height, int block);
+
+// ---------------------------------------------------------------------------------------------
 // Random numbers from one seedable generator shared by every thread.
 // Restarts the sequence from seed. Any thread.
 VEL_API void VelRandomSeed(uint32_t seed);
