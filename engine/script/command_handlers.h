@@ -8,3 +8,4 @@
 #include "engine/script/flow_commands.h"
 #include "graphics/run_commands.h"
 #include "text/text_commands.h"
+#include "text/message_window_commands.h"
