@@ -33,8 +33,10 @@ inline std::vector<uint8_t> CellSheet(int w, int h, int cw, int ch, int count) {
   return o.Take();
 }
 
+// Names sort into File.dat: "#..." takes FileId 0, which a snapshot stores as "no image".
 const char* const kScript = u8R"(
 .file f_icon "icon"
+.file f_frame "zframe"
 .file f_base "#B4101828"
 .file f_missing "missing_icon"
 .text t_hero "Aki"
@@ -55,6 +57,7 @@ class WindowTest : public graphics_test::FolderTest {
     settings_ = MessageWindowSettings(ctx);
     saved_ = *settings_;
     Write("icon.krx", CellSheet(64, 32, 16, 16, 6));
+    Write("zframe.png", graphics_test::Png(96, 24, 0xB4101828));
     h->Assemble(kScript);
     ASSERT_EQ(VelHeadlessStart(), 1);
   }
