@@ -1,18 +1,69 @@
-// Empty until this module is built: the engine's init and uninit call it in their order.
+// Engine init, reset and uninit of the sound channels.
+#include <cstdio>
+#include <cstring>
+
 #include "audio/sound_state.h"
+#include "engine/engine_context.h"
 
-void AdvSeChannelsRelease(EngineContext* ctx) { (void)ctx; }
+void AdvSeChannelsRelease(EngineContext* ctx) {
+  for (SeChannel& c : ctx->soundState.seChannels) {
+    VelSoundRelease(c.hSound);
+    c = {};
+  }
+}
 
-void AdvBgmReleaseAll(EngineContext* ctx) { (void)ctx; }
+void AdvBgmReleaseAll(EngineContext* ctx) {
+  SoundState& s = ctx->soundState;
+  for (BgmChannel& c : s.bgmChannels) {
+    VelSoundRelease(c.hSound);
+    c = {};
+  }
+  VelSoundSetVolume(s.nVolume[kVolBgm] * static_cast<int32_t>(s.bSoundOn[kVolBgm]), kSoundTypeBgm);
+}
 
-void AdvVoiceStateRelease(EngineContext* ctx) { (void)ctx; }
+void AdvVoiceStateRelease(EngineContext* ctx) {
+  SoundState& s = ctx->soundState;
+  for (BgvChannel& c : s.bgvChannels) {
+    VelSoundRelease(c.hSound);
+    c = {};
+    c.bEnable = 1;
+  }
+  for (VoiceChannel& c : s.voiceChannels) {
+    VelSoundRelease(c.hSound);
+    c = {};
+  }
+  s.dwVoiceWaitMask = 0;
+  for (AutopanEntry& e : s.autopan) e = {};
+}
 
-void AdvVoiceHeroProbe(EngineContext* ctx) { (void)ctx; }
+void AdvVoiceHeroProbe(EngineContext* ctx) {
+  (void)ctx;
+  bHeroVoicePresent = 0;
+  for (int i = 0; SoundExtensionList[i] != nullptr; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "VO_SORAHIKOKU0001%s", SoundExtensionList[i]);
+    int f = VelFileCreate(name, nullptr);
+    if (f >= 0) {
+      VelFileClose(f);
+      bHeroVoicePresent = 1;
+      break;
+    }
+  }
+  nHeroPrefixLength = static_cast<int>(std::strlen("VO_SORAHIKOKU"));
+}
 
-void AdvBgvChannelsInit(EngineContext* ctx) { (void)ctx; }
+void AdvBgvChannelsInit(EngineContext* ctx) {
+  for (BgvChannel& c : ctx->soundState.bgvChannels) {
+    c = {};
+    c.bEnable = 1;
+  }
+}
 
 void** AdvSoundDebugView(EngineContext* ctx, int which) {
-  (void)ctx;
-  (void)which;
+  SoundState& s = ctx->soundState;
+  s.lpSeTable = s.seChannels;
+  s.lpBgmTable = s.bgmChannels;
+  if (which == 0) return reinterpret_cast<void**>(&s.lpSeTable);
+  if (which == 1) return reinterpret_cast<void**>(&s.lpBgmTable);
   return nullptr;
 }

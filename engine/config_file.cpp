@@ -33,9 +33,9 @@ void ToParams(const ConfigRecord& r, VelInitParams* p) {
   for (int i = 0; i < 4; ++i) p->dwExtra[i] = r.dwExtra[i];
 }
 
-bool WriteRecord(const char* path, const ConfigRecord& r) {
+platform::WriteResult WriteRecord(const char* path, const ConfigRecord& r) {
   std::vector<uint8_t> bytes = AdvConfigSerialize(r);
-  return platform::AtomicFileWrite(platform::NativePathFromCp932(path), bytes.data(), bytes.size());
+  return platform::AtomicFileWriteResult(platform::NativePathFromCp932(path), bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ int AdvConfigDefaultWrite(const char* path, VelInitParams* p) {
   p->nWindowX = centre.x;
   p->nWindowY = centre.y;
   p->dwExtra[3] = 1;
-  if (!WriteRecord(path, FromParams(*p))) {
+  if (WriteRecord(path, FromParams(*p)) != platform::WriteResult::kOk) {
     VelDebugPrintf(16, 0, "config.dat: cannot write the defaults");
     return 0;
   }
@@ -109,7 +109,13 @@ int AdvConfigSave() {
   VelGetSystemParameters(&p);
   ConfigRecord r = FromParams(p);
   r.dwRenderFlags |= 0x8;
-  if (WriteRecord(path, r)) return 1;
+  switch (WriteRecord(path, r)) {
+    case platform::WriteResult::kOk: return 1;
+    // A file that cannot even be created is passed over without a word (a read-only game
+    // folder, say); only one that was begun and failed is reported.
+    case platform::WriteResult::kCreateFailed: return 0;
+    case platform::WriteResult::kWriteFailed: break;
+  }
   char text[kAdvPathMax * 2];
   // The player sees the path as the file manager shows it.
   AdvStrFormat(text, sizeof text, ADV_TEXT_CONFIG_SAVE_FAILED,

@@ -45,5 +45,6 @@ int AdvConfigLoad(VelInitParams* p);
 // Writes the defaults for p (its size centred on the display) to path (CP932) and sets p's
 // position to match. 1 on success.
 int AdvConfigDefaultWrite(const char* path, VelInitParams* p);
-// Saves VEL's live parameters (render bit 3 set). On a failed write shows the report box.
+// Saves VEL's live parameters (render bit 3 set). 1 on success. A file that cannot be created
+// is left alone silently; one that was created but not written shows the report box.
 int AdvConfigSave();

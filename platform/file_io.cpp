@@ -25,16 +25,20 @@ bool WriteFully(int fd, const uint8_t* p, size_t n) {
 }
 }  // namespace
 
-bool AtomicFileWrite(const std::string& path, const void* data, size_t size) {
+WriteResult AtomicFileWriteResult(const std::string& path, const void* data, size_t size) {
   // "name.dat" -> "name.dat.tmp-<pid>": the temporary never matches "*.dat" clean-ups.
   std::string tmp = path + ".tmp-" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
+  if (fd < 0) return WriteResult::kCreateFailed;
   bool ok = WriteFully(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
+  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return WriteResult::kOk;
   ::unlink(tmp.c_str());
-  return false;
+  return WriteResult::kWriteFailed;
+}
+
+bool AtomicFileWrite(const std::string& path, const void* data, size_t size) {
+  return AtomicFileWriteResult(path, data, size) == WriteResult::kOk;
 }
 
 bool FileReadAll(const std::string& path, std::vector<uint8_t>* out, size_t max_size) {

@@ -31,7 +31,8 @@ void AdvScriptImageFree(EngineContext* ctx);
 void AdvDataListsFree(EngineContext* ctx);
 
 // Fills dst (size bytes) as {32-bit read-mark index, text}: a TextId copies from Text.dat (fewer
-// bytes at its end), a string reference copies the slot, none zeroes. Always NUL-terminated.
+// bytes at its end), a string reference copies the slot, none zeroes. Always NUL-terminated,
+// in its last byte: a read of N bytes (at most N - 4 text bytes) takes a size of N + 1.
 void AdvTextGet(EngineContext* ctx, void* dst, uint32_t value, size_t size);
 // The text of a text value, without the read-mark word ("" for none or out of range).
 const char* AdvTextPtr(EngineContext* ctx, uint32_t value);

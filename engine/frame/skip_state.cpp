@@ -38,10 +38,10 @@ uint32_t isAdvSkipIs(EngineContext* ctx) {
   uint32_t flags = 0;
   if (w.dwSkip) flags |= kSkipMode;
   const uint32_t on = VelInputGetKeyOn();
-  // Alt vetoes both advance sources (Alt+Enter must not turn the page).
+  // Alt vetoes the decide keys (Alt+Enter must not turn the page); the wheel still advances.
   const bool veto = (on & VEL_KEY_ALT) != 0;
   const bool decide = !veto && AdvDecideKeysOf(ctx) != 0;
-  const bool wheel = !veto && static_cast<int16_t>(VelInputGetWheel()) > 0;
+  const bool wheel = static_cast<int16_t>(VelInputGetWheel()) > 0;
   const uint32_t advance = (decide || wheel) ? static_cast<uint32_t>(kSkipAdvance) : 0u;
   flags |= advance;
   if (on & VEL_KEY_CTRL) flags |= kSkipCtrl;

@@ -63,9 +63,24 @@ void AdvScriptReturn(EngineContext* ctx) {
     }
   }
   if (ctx->words.dwUnwindCount > 0) {
-    for (uint32_t i = 0; i < ctx->words.dwUnwindCount; ++i) {
-      s.X = AdvStackPop(ctx);
-      s.T = AdvStackPop(ctx);
+    // Each unwound frame restores X and T from two words of the operand stack. A count beyond
+    // what the stack holds (a script may pass anything to lpop) is cut, once and logged, rather
+    // than popping an empty stack millions of times.
+    uint32_t unwind = ctx->words.dwUnwindCount;
+    const uint32_t held = s.nIntStackCount > 0 ? static_cast<uint32_t>(s.nIntStackCount) : 0u;
+    const uint32_t frames = (held + 1) / 2;
+    bool cut = false;
+    if (unwind > frames) {
+      VelDebugPrintf(0, 0, "[%u]ret : lpop unwind count %u cut to %u (the operand stack holds %u words)",
+                     r.dwInstructionOffset, unwind, frames, held);
+      unwind = frames;
+      cut = true;
+    }
+    // After the cut line a missing last T reads 0 without a second line.
+    auto pop = [&] { return cut && s.nIntStackCount <= 0 ? 0 : AdvStackPop(ctx); };
+    for (uint32_t i = 0; i < unwind; ++i) {
+      s.X = pop();
+      s.T = pop();
     }
     ctx->words.dwUnwindCount = 0;
   }

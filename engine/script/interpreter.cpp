@@ -6,6 +6,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
@@ -21,6 +22,13 @@ std::atomic<uint32_t> ScriptPassId{0};
 std::atomic<AsyncLineCallbackFunc> AsyncLineCallback{nullptr};
 
 namespace {
+
+// Wall time for the watchdog (engine code cannot include <chrono> with its CP932 literals).
+inline uint64_t WallUs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000u + static_cast<uint64_t>(t.tv_nsec) / 1000u;
+}
 
 inline uint32_t LoadWord(const uint8_t* p) {
   uint32_t w;
@@ -130,6 +138,7 @@ int CallCommand(EngineContext* ctx, uint32_t code, uint32_t result_index) {
 }  // namespace
 
 uint32_t ScriptRunWatchdog = kScriptRunWatchdog;
+uint32_t ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
 
 int32_t* AdvOperandDecode(EngineContext* ctx) {
   ScriptState& s = ctx->script;
@@ -205,6 +214,8 @@ int RunWords(EngineContext* ctx) {
   const uint32_t size = image ? r.dwImageSize : 0;
   uint32_t pc = r.dwPc;
   uint32_t budget = ScriptRunWatchdog;
+  // The wall clock is read only every kScriptRunClockEvery instructions.
+  const uint64_t started = kWorkStep ? 0 : WallUs();
   // isAdvSkipIs is asked after the first instruction and after every instruction that may have
   // changed what it reads (commands, returns, resets, yields); flow arithmetic cannot.
   bool skip_stale = true;
@@ -238,12 +249,22 @@ int RunWords(EngineContext* ctx) {
       pc = r.dwPc;
       break;
     }
-    if (!kWorkStep && --budget == 0) {
-      VelDebugPrintf(0, 0, "[%u]script ran %u instructions without yielding: run stopped, skip ended", pc,
-                     ScriptRunWatchdog);
-      ctx->words.dwSceneSkip = 0;
-      ctx->words.dwHistorySkip = 0;
-      break;
+    if (!kWorkStep && --budget % kScriptRunClockEvery == 0) {
+      if (budget == 0) {
+        VelDebugPrintf(0, 0, "[%u]script ran %u instructions without yielding: run stopped, skip ended", pc,
+                       ScriptRunWatchdog);
+        ctx->words.dwSceneSkip = 0;
+        ctx->words.dwHistorySkip = 0;
+        break;
+      }
+      const uint64_t ran_us = WallUs() - started;
+      if (ran_us >= static_cast<uint64_t>(ScriptRunTimeLimitMs) * 1000u) {
+        VelDebugPrintf(0, 0, "[%u]script ran %u ms (%u instructions) without yielding: run stopped, skip ended", pc,
+                       static_cast<uint32_t>(ran_us / 1000u), ScriptRunWatchdog - budget);
+        ctx->words.dwSceneSkip = 0;
+        ctx->words.dwHistorySkip = 0;
+        break;
+      }
     }
     r.bYield = 0;
     uint32_t word = LoadWord(image + pc);
@@ -284,8 +305,9 @@ int RunWords(EngineContext* ctx) {
           uint32_t target = r.dwCodeBase + AdvLabelOffsetGet(ctx, *label);
           VelDebugPrintf(10, 0, "%s", "");
           VelDebugPrintf(10, 0, "gosub %u [%u] stack(%d)", pc, target, s.nIntStackCount);
-          // The jump happens even when the push failed (logged); the matching ret then returns
-          // to an older entry.
+          // The jump happens even when the push failed (logged with this pc); the matching ret
+          // then returns to an older entry.
+          r.dwPc = pc;
           AdvDataEntryPush(ctx, pc, kDataEntryGosub);
           pc = target;
           skip_stale = true;

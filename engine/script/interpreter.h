@@ -51,6 +51,12 @@ void AdvScriptJumpLabel(EngineContext* ctx, int32_t label);
 constexpr uint32_t kScriptRunWatchdog = 50000000;
 // The limit in force (the fuzz harness lowers it so endless loops end quickly).
 extern uint32_t ScriptRunWatchdog;
+// A safety net beside the count, which stays the rule (same script, same stop): a run whose
+// instructions are slow (each one logging, say) is also stopped after this much wall time,
+// read every kScriptRunClockEvery instructions.
+constexpr uint32_t kScriptRunTimeLimitMs = 250;
+constexpr uint32_t kScriptRunClockEvery = 4096;
+extern uint32_t ScriptRunTimeLimitMs;
 
 // Registers a handler in the registration table; a duplicate code is logged and not replaced.
 void CommandTableAdd(uint32_t code, CommandHandler handler);

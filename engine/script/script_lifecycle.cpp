@@ -19,8 +19,12 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
+  AdvSeChannelsRelease(ctx);
+  AdvBgmReleaseAll(ctx);
+  AdvVoiceStateRelease(ctx);
   AdvLayerReleaseAll(ctx);
   ctx->scriptThread = {};
+  AdvActionReleaseAll(ctx);
   ctx->waitState = {};
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
@@ -37,10 +41,19 @@ void AdvScriptReset(EngineContext* ctx) {
   ScriptMessageBlock& m = ctx->messageBlock;
   m.bPending = 0;
   for (ScriptMessageSlot& slot : m.slots) slot = {};
+  for (VoiceCallEntry& e : ctx->soundState.voiceCalls) e = {};
   if (ctx->hEngineList) {
     AdvDisplayQueueDiscard(ctx);
     while (void* d = VelListPopFirst(ctx->hEngineList)) VelMemoryFree(d);
   }
 }
 
-void AdvScriptDebugViewsFill(EngineContext* ctx) { (void)ctx; }
+void AdvScriptDebugViewsFill(EngineContext* ctx) {
+  ScriptState& s = ctx->script;
+  DebugViewTable& v = ctx->debugViews;
+  v.lpUserMemory = s.UserMemory;
+  v.lpTempMemory = s.TempMemory;
+  v.lpSystemMemory = s.SystemMemory;
+  v.lpX = &s.X;
+  v.lpT = &s.T;
+}

@@ -8,13 +8,13 @@
 BuildFlags AdvBuildFlagsNone(int size_class) {
   BuildFlags f = {};
   f.nSizeClass = size_class;
-  f.bRubyEnable = 1;
-  f.bFinePosGrid = 1;
   return f;
 }
 
 BuildFlags AdvBuildFlagsParse(const char* comments, int size_class) {
   BuildFlags f = AdvBuildFlagsNone(size_class);
+  f.bRubyEnable = 1;
+  f.bFinePosGrid = 1;
   auto has = [&](const char* flag) { return std::strstr(comments, flag) != nullptr; };
   if (has(" SVGA")) f.nSizeClass = 2;
   else if (has(" VGA")) f.nSizeClass = 1;

@@ -15,7 +15,8 @@ struct BuildFlags {
 
 // Each flag is a substring anywhere in comments (CP932). size_class is the class before.
 BuildFlags AdvBuildFlagsParse(const char* comments, int size_class);
-// Flags when the Comments entry is missing: nothing set, the size class as it was.
+// Flags when the Comments entry is missing: none set (ruby and the fine grid off too, as
+// only a Comments entry turns them on), the size class as it was.
 BuildFlags AdvBuildFlagsNone(int size_class);
 // 1: 640x480, 2: 800x600, 3: 960x600, 5: 1920x1080, anything else 1280x720.
 void AdvScreenSizeFromClass(int size_class, int* width, int* height);

@@ -79,5 +79,7 @@ int AdvProgramMain(const std::string& program_path, int argc, char** argv) {
   // After a failed engine init the live parameters are no player's choice: keep the file.
   if (bEngineReady) AdvConfigSave();
   VelUninit();
-  return 0;
+  // A game that could not start (its load-error line is in the log) must not look like one
+  // that was played and closed to whoever started it.
+  return bEngineReady ? 0 : 1;
 }

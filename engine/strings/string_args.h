@@ -19,9 +19,16 @@ constexpr size_t kTextRead = 4096;
 // The next argument as a raw script value.
 inline uint32_t Pop(EngineContext* ctx) { return static_cast<uint32_t>(AdvStackPop(ctx)); }
 
-// A text argument read as `size` bytes into buf (read mark first); returns its text.
-inline const char* Text(EngineContext* ctx, uint32_t value, char* buf, size_t size) {
-  AdvTextGet(ctx, buf, value, size);
+// A text argument read as N bytes holds the 4-byte read mark and at most N - 4 text bytes;
+// the buffer has one byte more, for the terminator.
+template <size_t N>
+using TextBuffer = char[N + 1];
+
+// Reads a text argument into buf (read mark first); returns its text.
+template <size_t M>
+inline const char* Text(EngineContext* ctx, uint32_t value, char (&buf)[M]) {
+  static_assert(M > 5, "a read holds the mark, text and a terminator");
+  AdvTextGet(ctx, buf, value, M);
   return buf + 4;
 }
 

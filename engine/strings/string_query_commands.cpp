@@ -30,8 +30,8 @@ void LowerBytes(char* s) {
 }  // namespace
 
 int AdvCmdStrlen(EngineContext* ctx) {
-  char buf[kTextRead];
-  const char* s = Text(ctx, Pop(ctx), buf, sizeof(buf));
+  string_args::TextBuffer<kTextRead> buf;
+  const char* s = Text(ctx, Pop(ctx), buf);
   int32_t len = static_cast<int32_t>(std::strlen(s));
   AdvResultSet(ctx, len);
   VelDebugPrintf(10, 0, "[%d]strlen %s", len, s);
@@ -50,10 +50,11 @@ int AdvCmdStrlenf(EngineContext* ctx) {
 int AdvCmdGetStrChar(EngineContext* ctx) {
   uint32_t value = Pop(ctx);
   uint32_t position = Pop(ctx);
-  // Positions 0..2047 are accepted although the read holds 2044 text bytes: the last four
-  // read the zeroes past the read instead of whatever lies beyond it.
+  // Positions 0..2047 are accepted although the read holds 2044 text bytes: the ones past
+  // them read the terminator and the zeroes after it instead of whatever lies beyond.
   char buf[4 + kCharRead] = {};
-  const char* s = Text(ctx, value, buf, kCharRead);
+  AdvTextGet(ctx, buf, value, kCharRead + 1);
+  const char* s = buf + 4;
   if (position >= kCharRead) {
     VelDebugPrintf(0, 0, "get_str_char : string position error");
     AdvResultSet(ctx, -1);
@@ -119,12 +120,12 @@ int AdvCmdStrgetcf(EngineContext* ctx) {
 int AdvCmdStricmp(EngineContext* ctx) {
   uint32_t a_value = Pop(ctx);
   uint32_t b_value = Pop(ctx);
-  char a_buf[kTextRead];
-  char b_buf[kTextRead];
+  string_args::TextBuffer<kTextRead> a_buf;
+  string_args::TextBuffer<kTextRead> b_buf;
   char* a = a_buf + 4;
   char* b = b_buf + 4;
-  Text(ctx, a_value, a_buf, sizeof(a_buf));
-  Text(ctx, b_value, b_buf, sizeof(b_buf));
+  Text(ctx, a_value, a_buf);
+  Text(ctx, b_value, b_buf);
   LowerBytes(a);
   LowerBytes(b);
   AdvResultSet(ctx, std::strcmp(a, b) == 0 ? 0 : 1);

@@ -85,8 +85,8 @@ int AdvCmdWsprint(EngineContext* ctx) {
   uint32_t values[8];
   for (uint32_t& v : values) v = Pop(ctx);
 
-  char format_buf[kTextRead];
-  const char* f = Text(ctx, format_value, format_buf, sizeof(format_buf));
+  string_args::TextBuffer<kTextRead> format_buf;
+  const char* f = Text(ctx, format_value, format_buf);
   Composer out;
   out.n = 0;
   out.szOut[0] = 0;
@@ -108,13 +108,13 @@ int AdvCmdWsprint(EngineContext* ctx) {
     }
     out.Append(f + i, static_cast<size_t>(pct - (f + i)));
     i = static_cast<size_t>(pct - f);
-    char chunk[kTextRead];
+    string_args::TextBuffer<kTextRead> chunk;
     switch (f[i + 1]) {
       case '%': out.Append("%"); i += 2; break;
       case '\'': out.Append("\""); i += 2; break;
       case 'n': out.Append("\r\n"); i += 2; break;
       case 's': case 'S': case 't': case 'T':
-        out.Append(Text(ctx, take(kValueNone), chunk, sizeof(chunk)));
+        out.Append(Text(ctx, take(kValueNone), chunk));
         i += 2;
         break;
       case 'f': case 'F': {
@@ -166,8 +166,8 @@ int AdvCmdStrcpy(EngineContext* ctx) {
   uint32_t dest = Pop(ctx);
   uint32_t source = Pop(ctx);
   int32_t length = AdvStackPop(ctx);
-  char buf[kTextRead];
-  const char* src = Text(ctx, source, buf, sizeof(buf));
+  string_args::TextBuffer<kTextRead> buf;
+  const char* src = Text(ctx, source, buf);
   if (char* slot = AdvStringSlotForWrite(ctx, dest, "strcpy")) CopyPrefix(slot, src, length);
   return 1;
 }
@@ -185,8 +185,8 @@ int AdvCmdStrcpyf(EngineContext* ctx) {
 int AdvCmdStrcat(EngineContext* ctx) {
   uint32_t dest = Pop(ctx);
   uint32_t source = Pop(ctx);
-  char buf[kTextRead];
-  const char* src = Text(ctx, source, buf, sizeof(buf));
+  string_args::TextBuffer<kTextRead> buf;
+  const char* src = Text(ctx, source, buf);
   if (char* slot = AdvStringSlotForWrite(ctx, dest, "strcat")) AdvStringSlotAppend(slot, src, std::strlen(src));
   return 1;
 }
@@ -205,8 +205,8 @@ int AdvCmdSubstr(EngineContext* ctx) {
   uint32_t source = Pop(ctx);
   int32_t start = AdvStackPop(ctx);
   int32_t count = AdvStackPop(ctx);
-  char buf[kSubstrRead];
-  const char* src = Text(ctx, source, buf, sizeof(buf));
+  string_args::TextBuffer<kSubstrRead> buf;
+  const char* src = Text(ctx, source, buf);
   char* slot = AdvStringSlotForWrite(ctx, dest, "substr");
   if (slot == nullptr) return 1;
   if (start < 0 || count < -1) {

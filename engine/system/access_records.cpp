@@ -101,3 +101,11 @@ void AdvAccessNameEntry(const char* name) {
 void AdvAccessNameFlagClear(const char* name) {
   if (uint8_t* rec = AdvAccessNameFind(name)) rec[kAccessNameBytes] = 0;
 }
+
+int AdvCmdSetAccessAll(EngineContext* ctx) {
+  (void)ctx;
+  // Every file entered and new (both bits of every entry).
+  if (g_records != nullptr && g_records->lpAccessTable != nullptr)
+    std::memset(g_records->lpAccessTable, 0xFF, g_records->dwAccessTableSize);
+  return 1;
+}

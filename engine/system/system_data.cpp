@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_settings.h"
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 #include "engine/script/data_scramble.h"
@@ -35,7 +36,7 @@ void FixedLayout(IO& io, RootTaskData& d) {
                      &s.nTextSpeed, &s.nCursorHideTime, &s.nWindowBaseFileId, &s.nWindowAlpha})
     io.Field(*w);
   io.Field(&s.NameColors[0][0], sizeof s.NameColors);
-  io.Field(d.files.soundSettings.bytes, kSoundSettingsBytes);
+  SoundSettingsLayout(io, d.ctx.soundState);
   for (int32_t& w : d.ctx.script.SystemMemory) io.Field(w);
 }
 
@@ -74,7 +75,7 @@ int AdvSystemDataCreate(RootTaskData* d) {
   SystemFileRecords& f = d->files;
   TablesFree(f);
   d->settings = {};
-  f.soundSettings = {};
+  AdvSoundSettingsDefaults(&d->ctx.soundState);
   for (int32_t& w : d->ctx.script.SystemMemory) w = 0;
   SystemSettings& s = d->settings;
   s.bEffectsOn = 1;
@@ -136,6 +137,7 @@ int AdvSystemDataLoad(RootTaskData* d) {
     VelDebugPrintf(0, 0, "system.dat: %zu bytes do not hold its tables; fresh system data is made", file.size());
     return AdvSystemDataCreate(d);
   }
+  AdvSoundSettingsApply(&d->ctx.soundState);
   f.lpReadFlagBitmap = static_cast<uint8_t*>(VelMemoryAlloc(n ? n : 1, 1));
   if (f.lpReadFlagBitmap == nullptr) {
     VelErrorLogPrintf("システムファイルの読み込みに失敗。[memory allocate error : 0x00]");

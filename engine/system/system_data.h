@@ -7,15 +7,16 @@
 
 #include <vel/vel.h>
 
+struct EngineContext;
 struct RootTaskData;
 
 constexpr size_t kNameColorEntryBytes = 48;
 constexpr int kNameColorEntries = 16;
-constexpr size_t kSoundSettingsBytes = 2944;
 constexpr size_t kAccessNameBytes = 32;
 constexpr size_t kAccessRecordBytes = 33;
 constexpr uint16_t kSystemDataVersion = 0x001A;
-// system.dat without its two tables: version, settings, sound block, SystemMemory, two sizes.
+// system.dat without its two tables: version, settings, sound block (the sound settings of the
+// SoundState), SystemMemory, two sizes.
 constexpr size_t kSystemDataFixedBytes = 7866;
 
 // The settings block stored in system.dat (816 bytes).
@@ -36,11 +37,6 @@ struct SystemSettings {
 };
 static_assert(sizeof(SystemSettings) == 816);
 
-// The sound settings block of system.dat, kept as stored until the sound module reads it.
-struct SoundSettingsBlock {
-  uint8_t bytes[kSoundSettingsBytes];
-};
-
 // The access name list, the access table and the read-flag bitmap with their sizes.
 struct SystemFileRecords {
   VelHandle hAccessNameList;  // 33-byte records: name[32], flag
@@ -48,7 +44,6 @@ struct SystemFileRecords {
   uint32_t dwAccessTableSize;
   uint8_t* lpReadFlagBitmap;  // one bit per read-mark index
   uint32_t dwReadFlagBitmapSize;
-  SoundSettingsBlock soundSettings;
 };
 
 // The records the accessors below work on (the root task's; set by its init). May be null
@@ -68,6 +63,9 @@ uint8_t* AdvAccessNameFind(const char* name);
 int AdvAccessNameAdd(const char* name, uint8_t flag);
 void AdvAccessNameEntry(const char* name);
 void AdvAccessNameFlagClear(const char* name);
+
+// set_access_all (0x0f0003): every byte of the access table becomes 0xFF. No result.
+int AdvCmdSetAccessAll(EngineContext* ctx);
 
 // Reads system.dat into d and applies its switches, or creates and writes the defaults.
 // 0 only when even the defaults cannot be made (the game then ends).

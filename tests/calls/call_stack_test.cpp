@@ -189,6 +189,74 @@ a:  call lpop(-2)
   EXPECT_EQ(ctx()->words.dwUnwindCount, 4u);
 }
 
+// The unwind count of lpop is bounded by what the operand stack holds: the largest count a
+// script can pass costs one line, not hundreds of millions of "not stack" lines.
+TEST_F(CallStack, RetUnwindIsCutToTheOperandStack) {
+  ExpectError("error : lpop non stack");
+  ExpectError("lpop unwind count");
+  h->Assemble(R"(
+    call lpop(0x0FFFFFFF)
+    call lpush(target)
+    ret
+    mov r1, 1
+target:
+    mov r2, 1
+)");
+  EXPECT_EQ(h->Run(), 1);
+  EXPECT_EQ(R(1), 0);
+  EXPECT_EQ(R(2), 1);  // the ret returned, in the same run
+  int cut = 0, empty = 0;
+  for (const auto& l : Logs()) {
+    cut += l.text.find("lpop unwind count 268435454 cut to 0") != std::string::npos;
+    empty += l.text == "not stack";
+  }
+  EXPECT_EQ(cut, 1);
+  EXPECT_EQ(empty, 0);
+  EXPECT_EQ(ctx()->words.dwUnwindCount, 0u);
+
+  // Three words for an unwind of four frames: two are restored, the missing T reads 0.
+  h = std::make_unique<sorvane_test::EngineHarness>();
+  ClearLogs();
+  h->Assemble(R"(
+    gosub a
+    goto done
+a:  push 11
+    push 21
+    push 12
+    call lpop(5)
+    call lpush(back)
+    ret
+back:
+    mov r3, x
+done:
+)");
+  h->Run();
+  const ScriptState& st = ctx()->script;
+  EXPECT_EQ(R(3), 11);
+  EXPECT_EQ(st.T, 0);
+  EXPECT_EQ(st.nIntStackCount, 0);
+  EXPECT_TRUE(Logged("lpop unwind count 4 cut to 2 (the operand stack holds 3 words)", 0));
+  EXPECT_FALSE(Logged("not stack"));
+}
+
+// A failed gosub push names the gosub's own place, not where the run began.
+TEST_F(CallStack, GosubAllocationFailureNamesItsPc) {
+  ExpectError("memory allocate error DataEntry");
+  h->Assemble(R"(
+    nop
+    nop
+    gosub sub
+after:
+    mov r1, 1
+sub:
+    mov r2, 1
+)");
+  VelHeadlessFailAllocAt(1);
+  h->Run();
+  EXPECT_EQ(R(2), 1);  // jumped anyway
+  EXPECT_TRUE(Logged("[" + std::to_string(LabelPc("after")) + "]memory allocate error DataEntry", 0));
+}
+
 TEST_F(CallStack, DepthIsBounded) {
   ExpectError("memory allocate error DataEntry");
   h->Assemble(R"(

@@ -356,7 +356,7 @@ TEST_F(SystemFiles, DefaultsAreMadeAndRoundTripByteExactly) {
   AdvAccessSet(3);
   d_->ctx.script.SystemMemory[1023] = -5;
   d_->settings.nTextSpeed = 77;
-  d_->files.soundSettings.bytes[100] = 0xAB;
+  d_->ctx.soundState.voiceCategories[0].szKey[12] = static_cast<char>(0xAB);  // byte 100 of the sound block
   ASSERT_EQ(AdvSystemDataSave(d_), 1);
   std::string saved = SystemDat();
   Fresh();
@@ -410,6 +410,26 @@ TEST_F(SystemFiles, TablesGrowWithTheListsKeepingTheirMarks) {
   EXPECT_EQ(AdvAccessGet(1), 3);
   AdvReadFlagSet(39);
   EXPECT_EQ(AdvReadFlagIs(39), 1);
+}
+
+// set_access_all marks every file entered and new (the padding entries of the last byte too);
+// the marks are kept by the next save.
+TEST_F(SystemFiles, SetAccessAllMarksEveryFile) {
+  ExpectError("[file open error]");
+  ASSERT_EQ(AdvSystemDataLoad(d_), 1);
+  ASSERT_EQ(d_->files.dwAccessTableSize, 2u);
+  AdvAccessSet(1);
+  AdvAccessClear(1);
+  sorvane_test::EngineHarness h;
+  h.Assemble("call set_access_all\nmov r1, 1\n");
+  h.Run();
+  EXPECT_EQ(h.ctx()->script.RegisterFile[1], 1);  // handled: no internal-error line, went on
+  for (int id = 0; id < 4; ++id) EXPECT_EQ(AdvAccessGet(id), 3) << id;
+  EXPECT_EQ(d_->files.lpAccessTable[0], 0xFF);
+  EXPECT_EQ(d_->files.lpAccessTable[1], 0xFF);
+  ASSERT_EQ(AdvSystemDataSave(d_), 1);
+  std::string file = SystemDat();
+  EXPECT_EQ(file.substr(file.size() - 2), "\xFF\xFF");
 }
 
 TEST_F(SystemFiles, AccessDatKeepsItsPlainTailAndReversesOrder) {

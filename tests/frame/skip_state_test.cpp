@@ -1,4 +1,4 @@
-// The skip-state query: forced skips, skip mode, CTRL, the advance sources and their veto,
+// The skip-state query: forced skips, skip mode, CTRL, the advance sources and the Alt veto,
 // release mode, the begin-skip latch, the advance latch per pass, and the frame rate.
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST_F(Skip, FlagsTable) {
       {"Enter with Alt held", 0, 0, 0, 0, 0, VEL_KEY_ALT, VEL_KEY_ENTER, 0, 0, 0, 0},
       {"wheel toward the user", 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, kSkipAdvance},
       {"wheel away", 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0},
-      {"wheel with Alt held", 0, 0, 0, 0, 0, VEL_KEY_ALT, 0, 0, 1, 0, 0},
+      {"wheel with Alt held: Alt vetoes only the decide keys", 0, 0, 0, 0, 0, VEL_KEY_ALT, 0, 0, 1, 0, kSkipAdvance},
       {"release mode: a press is no advance", 0, 0, 0, 0, 1, 0, VEL_KEY_MOUSE_LEFT, 0, 0, 0, 0},
       {"release mode: the release is", 0, 0, 0, 0, 1, 0, 0, VEL_KEY_MOUSE_LEFT, 0, 0, kSkipAdvance},
       {"press mode: a release is no advance", 0, 0, 0, 0, 0, 0, 0, VEL_KEY_MOUSE_LEFT, 0, 0, 0},

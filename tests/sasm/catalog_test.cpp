@@ -1,11 +1,13 @@
-// The command catalogue: per-group counts against the slot table, unique codes and names, and
-// the lookups the dispatch tables and the assembler rely on.
+// The command catalogue: per-group counts against the slot table, unique codes and names, the
+// lookups the assembler relies on, and the dispatch tables made from it.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "engine/script/command_catalog.h"
+#include "engine/script/interpreter.h"
+#include "engine/script/script_state.h"
 
 namespace cc = command_catalog;
 
@@ -84,14 +86,27 @@ TEST(CommandCatalog, KnownRowsAndFlowShapes) {
   EXPECT_EQ(cc::FindByName("push")->eShape, cc::FlowShape::kA);
 }
 
-TEST(CommandCatalog, UnbuiltRowsAreListed) {
-  size_t total = 0;
-  for (uint32_t g = 0x02; g <= cc::kLastGroup; ++g) total += cc::GroupCommands(g).size();
-  size_t unbuilt = cc::UnbuiltCommands(nullptr, 0);
-  EXPECT_LE(unbuilt, total);
-  std::vector<const cc::CommandInfo*> rows(unbuilt);
-  EXPECT_EQ(cc::UnbuiltCommands(rows.data(), rows.size()), unbuilt);
-  for (const cc::CommandInfo* c : rows) EXPECT_FALSE(c->BuiltIs());
-  // An occupied slot without a name never has a handler row.
-  EXPECT_FALSE(cc::FindByCode(0x12000a)->BuiltIs());
+// The dispatch arrays and the registration table are made from the rows: a slot has a handler
+// exactly when its row names one, and what the catalogue lists as unbuilt is what dispatch
+// cannot reach.
+TEST(CommandCatalog, DispatchHasAHandlerExactlyWhereARowNamesOne) {
+  size_t built = 0, rows = 0;
+  for (uint32_t g = 0x02; g <= cc::kLastGroup; ++g) {
+    SCOPED_TRACE(g);
+    const CommandGroup& table = CommandGroupTable[g];
+    ASSERT_NE(table.lpHandlers, nullptr);
+    ASSERT_EQ(table.dwSlots, static_cast<uint32_t>(cc::GroupSlotCount(g)));
+    for (uint32_t slot = 0; slot < table.dwSlots; ++slot) {
+      const cc::CommandInfo* row = cc::FindByCode(g << 16 | slot);
+      const bool named = row != nullptr && row->BuiltIs();
+      EXPECT_EQ(table.lpHandlers[slot] != nullptr, named) << std::hex << (g << 16 | slot);
+      rows += row != nullptr;
+      built += named;
+    }
+  }
+  EXPECT_EQ(cc::UnbuiltCommands(nullptr, 0), rows - built);
+  AdvCommandRegisterAll();
+  EXPECT_EQ(AdvCommandTableSize(), cc::GroupCommands(cc::kFlowGroup).size() + built);
+  EXPECT_NE(CommandGroupTable[0x0f].lpHandlers[0x0003], nullptr);  // set_access_all
+  EXPECT_EQ(CommandGroupTable[0x12].lpHandlers[0x0000], nullptr);  // an empty slot
 }

@@ -265,7 +265,10 @@ out:
     end
     mov r3, 1
 )");
+  // Instructions, not time: the wall-clock net must not cut the loop in a slow build.
+  ScriptRunTimeLimitMs = 60000;
   ASSERT_EQ(h.Run(), 1);
+  ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
   EXPECT_EQ(R(1), 1000000);
   EXPECT_EQ(R(3), 0);  // end stops the loop
   EXPECT_EQ(VelEndIs(), 1);
@@ -278,13 +281,31 @@ TEST_F(Interpreter, EndStopsAlsoInSceneSkip) {
   EXPECT_EQ(R(3), 0);
 }
 
+// Whichever comes first of the instruction count and the wall time stops a run that never
+// yields; the clock is read every kScriptRunClockEvery instructions.
 TEST_F(Interpreter, WatchdogStopsARunThatNeverYields) {
   ExpectError("without yielding");
-  h.Assemble("top:\n goto top\n");
-  ctx()->words.dwSceneSkip = 1;
-  EXPECT_EQ(h.Run(), 1);
-  EXPECT_EQ(ctx()->words.dwSceneSkip, 0u);  // the skip that caused it is over
-  EXPECT_TRUE(Logged("without yielding", 0));
+  struct Case { const char* name; uint32_t count; uint32_t ms; const char* line; int32_t most_loops; };
+  const Case cases[] = {
+      {"the count", 100000, 60000, "script ran 100000 instructions without yielding", 50000},
+      {"the clock", kScriptRunWatchdog, 0, " ms (", static_cast<int32_t>(kScriptRunClockEvery / 2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearLogs();
+    ScriptRunWatchdog = c.count;
+    ScriptRunTimeLimitMs = c.ms;
+    h.Assemble("top:\n add r1, 1\n goto top\n");
+    ctx()->script.RegisterFile[1] = 0;
+    ctx()->words.dwSceneSkip = 1;
+    EXPECT_EQ(h.Run(), 1);
+    EXPECT_EQ(ctx()->words.dwSceneSkip, 0u);  // the skip that caused it is over
+    EXPECT_TRUE(Logged(c.line, 0));
+    EXPECT_GT(R(1), 0);
+    EXPECT_LE(R(1), c.most_loops);
+  }
+  ScriptRunWatchdog = kScriptRunWatchdog;
+  ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
 }
 
 TEST_F(Interpreter, CutOffInstructionEndsTheScript) {

@@ -1,14 +1,16 @@
 // config.dat: its layout, what counts as one, defaults and the window fitting.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/config_file.h"
 #include "platform/file_io.h"
 #include "tests/startup/startup_test_util.h"
 #include "tests/support/vel_fixture.h"
+#include "vel/ui/ui_control.h"
 
 namespace {
 
@@ -116,6 +118,37 @@ TEST_F(ConfigFileLoad, SaveSetsRenderBit3FromTheLiveParameters) {
   EXPECT_EQ(r.dwRenderFlags, 0x9u);
   EXPECT_EQ(r.nWindowX, 12);
   EXPECT_EQ(r.nWindowY, 34);
+}
+
+// A save folder that is not there: the file cannot be created, and nothing is said. A file
+// that was created but could not be put in place (config.dat is a folder here): the report box
+// with the path.
+TEST_F(ConfigFileLoad, SaveReportsAFailedWriteButNotAFailedCreate) {
+  struct Boxes {
+    static void Hook(const char* caption, const char* text, int, void* user) {
+      static_cast<std::vector<std::string>*>(user)->push_back(std::string(caption) + "|" + text);
+    }
+  };
+  std::vector<std::string> boxes;
+  VelHeadlessSetBoxHook(&Boxes::Hook, &boxes);
+  std::string dir = sorvane_test::MakeTempDir("config");
+  VelInitParams p;
+  VelDefaultCreate(&p);
+  ASSERT_EQ(VelInit(&p), 1);
+  vel_initialised_ = true;
+
+  PointGlobalsAt(dir, dir + "/missing");
+  EXPECT_EQ(AdvConfigSave(), 0);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir + "/missing"));
+
+  PointGlobalsAt(dir, dir);
+  std::filesystem::create_directories(dir + "/config.dat/inside");
+  EXPECT_EQ(AdvConfigSave(), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::string(u8"エラー報告|コンフィグ情報の保存に失敗しました。\n") + dir + "/config.dat");
+  EXPECT_EQ(startup_test::FilesIn(dir), std::vector<std::string>{"config.dat"});  // no temporary left
+  VelHeadlessSetBoxHook(nullptr, nullptr);
 }
 
 }  // namespace

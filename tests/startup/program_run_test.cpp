@@ -12,6 +12,7 @@
 #include "platform/single_instance.h"
 #include "tests/startup/startup_test_util.h"
 #include "tests/support/vel_fixture.h"
+#include "tools/sasm/sasm.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class ProgramRun : public ::testing::Test {
     fs::copy_file(std::string(SORVANE_BUILD_DIR) + "/sorvane", game + "/sorvane");
     fs::copy(std::string(SORVANE_BUILD_DIR) + "/dll", game + "/dll", fs::copy_options::recursive);
     WriteVer("");
+    WriteGame(0x5EED);
     fs::create_directories(root + "/run");
   }
   void TearDown() override {
@@ -36,6 +38,14 @@ class ProgramRun : public ::testing::Test {
   void WriteVer(const std::string& comments) {
     WriteText(game + "/sorvane.ver",
               "CompanyName=sorvane/test\nProductName=sorvane-test\nOriginalFilename=sorvane\nComments=" + comments + "\n");
+  }
+  // The smallest playable data: a script that waits a frame at a time, and its lists.
+  void WriteGame(uint32_t stamp) {
+    std::string err;
+    ASSERT_TRUE(sasm::Assemble(".stamp " + std::to_string(stamp) +
+                                   "\n.text t \"x\"\n.file f \"f.png\"\nloop:\n call wait_frame\n goto loop\n",
+                               game + "/data", &err))
+        << err;
   }
   // Runs the program headless; returns its exit code, stderr in err.
   int Run(const std::string& extra_env = "", const std::string& args = "") {
@@ -86,26 +96,56 @@ TEST_F(ProgramRun, SecondInstanceExitsSilentlyUnlessBoot2Skip) {
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 
+// The data is stale (system.dat keeps stamp 1, the script has 2): deleting it plays the game,
+// which writes a fresh system.dat with the new stamp; keeping it ends before the game.
 TEST_F(ProgramRun, StaleDataExitCodesAndFilesLeft) {
-  struct Case { const char* name; const char* comments; const char* answer; int code; bool system_left; };
+  struct Case { const char* name; const char* comments; const char* answer; bool deleted; };
   const Case cases[] = {
-      {"yes deletes and plays", "", "VEL_BOX_ANSWER=yes", 0, false},
-      {"no ends, data kept", "", "VEL_BOX_ANSWER=no", 0, true},
-      {"-DISWND deletes unasked", "-DISWND", "VEL_BOX_ANSWER=no", 0, false},
+      {"yes deletes and plays", "", "VEL_BOX_ANSWER=yes", true},
+      {"no ends, data kept", "", "VEL_BOX_ANSWER=no", false},
+      {"-DISWND deletes unasked", "-DISWND", "VEL_BOX_ANSWER=no", true},
   };
+  WriteGame(2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteVer(c.comments);
-    WriteBytes(game + "/data/Script.src", ScriptImage(2));
     WriteBytes(game + "/save/system.dat", SystemDat(1));
     WriteText(game + "/save/save001.dat", "slot");
     WriteText(game + "/save/mine.txt", "player's own file");
-    EXPECT_EQ(Run(c.answer), c.code) << err;
-    EXPECT_EQ(fs::exists(game + "/save/system.dat"), c.system_left);
-    EXPECT_EQ(fs::exists(game + "/save/save001.dat"), c.system_left);
+    EXPECT_EQ(Run(c.answer), 0) << err;
+    std::vector<uint8_t> system;
+    ASSERT_TRUE(platform::FileReadAll(game + "/save/system.dat", &system));
+    ASSERT_GE(system.size(), 6u);
+    EXPECT_EQ(system[2], c.deleted ? 2 : 1);  // the stamp after the version word
+    EXPECT_EQ(fs::exists(game + "/save/save001.dat"), !c.deleted);
     EXPECT_TRUE(fs::exists(game + "/save/mine.txt"));
     EXPECT_EQ(err.find(u8"検証結果") != std::string::npos, std::string(c.comments).empty()) << err;
   }
+}
+
+// A game that cannot start says why in the log and exits with a failure status, whatever
+// stopped it: a damaged script, a missing list, no script at all.
+TEST_F(ProgramRun, FailedEngineInitExitsNonZero) {
+  struct Case { const char* name; const char* file; std::vector<uint8_t> bytes; bool remove; const char* line; };
+  const Case cases[] = {
+      {"damaged Script.src", "Script.src", Cat({'S', 'v', '2', '0'}, Le32(0x5EED)), false, "script load error"},
+      {"Script.src of another format", "Script.src", Cat(Cat({'X', 'X', 'X', 'X'}, Le32(0x5EED)), Le32(12)), false,
+       "script load error"},
+      {"no Point.dat", "Point.dat", {}, true, "pointlist load error"},
+      {"no Script.src", "Script.src", {}, true, u8"システムファイルの作成に失敗。[Script.rc]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteGame(0x5EED);
+    fs::remove_all(game + "/save");
+    if (c.remove) fs::remove(game + "/data/" + c.file);
+    else WriteBytes(game + "/data/" + c.file, c.bytes);
+    EXPECT_EQ(Run(), 1) << err;
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+  }
+  // The same folder mended plays and ends well.
+  WriteGame(0x5EED);
+  EXPECT_EQ(Run(), 0) << err;
 }
 
 TEST_F(ProgramRun, InstallerIniChoosesTheSaveFolder) {

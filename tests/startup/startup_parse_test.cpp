@@ -54,7 +54,30 @@ TEST(BuildFlags, CommentsSelectSizeModeAndSwitches) {
   // No size flag keeps the class that was there.
   EXPECT_EQ(AdvBuildFlagsParse(" -RUBY", 3).nSizeClass, 3);
   EXPECT_EQ(AdvBuildFlagsNone(5).nSizeClass, 5);
-  EXPECT_EQ(AdvBuildFlagsNone(5).bRubyEnable, 1);
+}
+
+// Only a Comments entry turns ruby and the fine position grid on; an empty one does, a missing
+// one sets no flag at all.
+TEST(VersionInfo, MissingCommentsSetsNoFlags) {
+  struct Case { const char* comments_line; uint8_t ruby, grid; int width; };
+  const Case cases[] = {{"", 0, 0, 1280}, {"Comments=\n", 1, 1, 1280}, {"Comments= SVGA -GRPOS\n", 1, 0, 800}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comments_line);
+    AdvStartupGlobalsReset();
+    platform::VersionFile f;
+    std::string text = std::string("CompanyName=m/s\nProductName=p\nOriginalFilename=o\n") + c.comments_line;
+    ASSERT_EQ(platform::VersionFileParse(text, &f), platform::VersionFileStatus::kOk);
+    BuildFlags flags = {};
+    flags.bRubyEnable = flags.bFinePosGrid = 7;
+    ASSERT_EQ(AdvVersionInfoTake(f, &flags), 0);
+    AdvBuildFlagsApply(flags);
+    EXPECT_EQ(bRubyEnable, c.ruby);
+    EXPECT_EQ(bFinePosGrid, c.grid);
+    EXPECT_EQ(RunMode, 0);
+    EXPECT_EQ(bFixedScreenMode, 0);
+    EXPECT_EQ(ScreenWidth, c.width);
+  }
+  AdvStartupGlobalsReset();
 }
 
 TEST(CommandLine, OptionsArePrefixesTriedInOrder) {

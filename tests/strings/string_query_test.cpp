@@ -38,11 +38,12 @@ TEST_F(StringCommands, GetStrCharEdges) {
   EXPECT_EQ(Call("get_str_char", {Ref(1), 1}), -23);  // 0xE9 sign-extended
   EXPECT_EQ(Call("get_str_char", {Ref(1), 2}), 0);
   EXPECT_EQ(Call("get_str_char", {Id("t_abcdef"), 5}), 'f');
-  // The read keeps 2043 text bytes and a NUL; 2044..2047 lie past it and read 0.
+  // A read of 2048 holds 2044 text bytes (0..2043) of a full slot; 2044..2047 lie past it and
+  // read 0 without an error.
   SetSlot(1, std::string(kStringSlotMaxLength, 'x'));
-  EXPECT_EQ(Call("get_str_char", {Ref(1), 2042}), 'x');
-  EXPECT_EQ(Call("get_str_char", {Ref(1), 2043}), 0);
+  EXPECT_EQ(Call("get_str_char", {Ref(1), 2043}), 'x');
   EXPECT_EQ(Call("get_str_char", {Ref(1), 2044}), 0);
+  EXPECT_EQ(Call("get_str_char", {Ref(1), 2045}), 0);
   EXPECT_EQ(Call("get_str_char", {Ref(1), 2047}), 0);
 
   ExpectError("get_str_char : string position error");

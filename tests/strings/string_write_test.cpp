@@ -245,6 +245,12 @@ TEST_F(StringCommands, SubstrTable) {
     Call("substr", {Ref(4), Id("t_abcdef"), static_cast<uint32_t>(c.start), static_cast<uint32_t>(c.count)});
     EXPECT_EQ(SlotText(4), c.expected);
   }
+  // The source is a read of 2048 bytes: a full slot gives its first 2044 bytes.
+  SetSlot(5, std::string(kStringSlotMaxLength - 3, 'q') + "xyz");
+  Call("substr", {Ref(4), Ref(5), 0, static_cast<uint32_t>(-1)});
+  EXPECT_EQ(SlotText(4), std::string(2043, 'q') + "x");
+  Call("substr", {Ref(4), Ref(5), 2040, static_cast<uint32_t>(-1)});
+  EXPECT_EQ(SlotText(4), "qqqx");
   // A negative start (or a count below -1) reads nothing and writes nothing.
   ExpectError("substr : start");
   for (auto [start, count] : {std::pair{-1, 2}, std::pair{INT_MIN, -1}, std::pair{1, -2}}) {

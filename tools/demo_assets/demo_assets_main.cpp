@@ -1,5 +1,5 @@
 // demo_assets OUT_DIR --graphic LIST: writes the demo game's generated data into OUT_DIR:
-// its pictures, and graphic.dat built from LIST (tools/gdat's list syntax).
+// its pictures, its sounds, and graphic.dat built from LIST (tools/gdat's list syntax).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/demo_assets/demo_pictures.h"
+#include "tools/demo_assets/demo_sounds.h"
 #include "tools/gdat/gdat.h"
 
 namespace {
@@ -53,6 +54,10 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string error;
+  if (!DemoSoundsWrite(dir)) {
+    std::fprintf(stderr, "demo_assets: cannot write the sounds into %s\n", dir);
+    return 1;
+  }
   if (!demo_assets::WritePictures(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());

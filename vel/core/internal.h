@@ -42,10 +42,30 @@ struct ClockDriver {
   uint32_t (*now)();  // ms, wrapping
 };
 
+// Sound output: the mixer's frames go to a device (SDL), are dropped on time (null) or kept
+// (recording). The mixer runs in the device's callback, or at each frame start for the others.
+struct AudioDriver {
+  const char* name;
+  bool (*open)(int rate);                // false: no device
+  void (*close)();
+  void (*frame_start)(uint32_t now_ms);  // null and recording: render up to now
+  int (*rate)();                         // the output rate while open
+};
+
 // The drivers in use (valid between VelInit and VelUninit).
 const PresentDriver& Present();
 const ClockDriver& Clock();
 bool HeadlessActive();
+
+// The audio output (sound family): chosen at VelInit (headless: null or recording; a window:
+// SDL, else null), closed at VelUninit before the sounds are freed; frame start feeds it.
+const AudioDriver& Audio();
+const AudioDriver& SdlAudioDriver();
+const AudioDriver& NullAudioDriver();
+const AudioDriver& RecordingAudioDriver();
+void AudioStart(bool headless);
+void AudioStop();
+void AudioFrameStart();
 
 // Driver tables of the two backends.
 const PresentDriver& SdlPresentDriver();
@@ -95,6 +115,8 @@ void InputReset();
 // Capture hook for tests (the headless control sets it). Lines are CP932 as given.
 using LogHook = void (*)(int level, const char* line, void* user);
 void SetLogHook(LogHook hook, void* user);
+// Ends the log's frame: summarises the repeated error lines left out (the frame loop calls it).
+void LogFrameEnd();
 
 // ---- memory failure injection ----------------------------------------------------------------
 // Returns true when this allocation must fail (tests).

@@ -148,6 +148,7 @@ bool LoopStart() {
 bool RunOneFrame() {
   if (!g.initialised || g.ended) return false;
   TimeRefresh();
+  AudioFrameStart();
   Present().pump(InputModelSink());
   InputSampleFrame();
   using namespace std::chrono;
@@ -185,6 +186,7 @@ bool RunOneFrame() {
     g.last_present = now;
   }
   ++g.frames;
+  LogFrameEnd();
   if (!g.shot_dir.empty() && g.frames % g.shot_every == 0) {
     char name[64];
     std::snprintf(name, sizeof name, "/frame_%06u.png", g.frames);
@@ -275,6 +277,7 @@ VEL_API int VelInit(const VelInitParams* p) {
   vel::InputReset();
   if (g.present->set_vsync) g.present->set_vsync(g.frame_rate > 0 && g.params.dwExtra[2] != 0);
   g.initialised = true;
+  vel::AudioStart(headless);
   vel::WorkStart();
   return 1;
 }
@@ -294,6 +297,7 @@ VEL_API int VelRun() {
 VEL_API void VelUninit() {
   if (!g.initialised) return;
   vel::LoopFinish();
+  vel::AudioStop();  // the output closes before the sounds are freed
   vel::RenderShutdown();
   vel::ListsClear();
   if (g.present) g.present->shutdown();

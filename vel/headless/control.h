@@ -42,8 +42,11 @@ VEL_API const uint32_t* VelHeadlessFrame(int* width, int* height);
 VEL_API void VelHeadlessCompose();
 
 // Log capture: every line (before the level filter) goes to hook as well; nullptr removes it.
+// Error lines repeated within a frame past the first 200 come as one summary at its end.
 using VelHeadlessLogHook = void (*)(int level, const char* line_cp932, void* user);
 VEL_API void VelHeadlessSetLogHook(VelHeadlessLogHook hook, void* user);
+// 1: log lines go to the hook only, none to stderr. Any thread.
+VEL_API void VelHeadlessSetLogQuiet(int on);
 
 // Allocation failure injection: the n-th VelMemoryAlloc from now (1 = the next) fails;
 // 0 turns it off.
@@ -57,3 +60,44 @@ VEL_API int VelHeadlessSavePng(const char* native_path);
 // for double-byte units, size / 2 x size for the rest) less 1 px on the right and bottom, and
 // advances by the cell; blanks (spaces, unmapped codes) draw nothing. 0 returns to real faces.
 VEL_API void VelHeadlessFontCellFace(int on);
+
+// ---- sound ------------------------------------------------------------------------------------
+// Headless runs mix on the null output: each frame start renders up to the clock's now and
+// drops the frames. The recording output keeps them; VEL_AUDIO_WAV=path writes them at
+// VelUninit as a 16-bit stereo WAV.
+// Output rate of the next headless VelInit (48000 unless set).
+VEL_API void VelHeadlessSoundSetRate(int rate);
+// With on, the next VelInit opens the SDL output even headless (SDL_AUDIODRIVER picks it).
+VEL_API void VelHeadlessSoundUseSdl(int on);
+// Recording on/off for this and later VelInits; either way the kept frames are cleared.
+VEL_API void VelHeadlessSoundRecord(int on);
+// The kept frames, stereo interleaved float; valid until the next render, record or VelUninit.
+VEL_API const float* VelHeadlessSoundFrames(uint32_t* frames);
+// Mixes now, apart from the clock (not on the SDL output): ms at the output rate, or frames.
+VEL_API void VelHeadlessSoundRender(uint32_t ms);
+VEL_API void VelHeadlessSoundRenderFrames(uint32_t frames);
+VEL_API int VelHeadlessSoundRate();
+VEL_API const char* VelHeadlessSoundOutput();  // "null", "recording" or "sdl"
+// Volumes as VEL holds them (0..10000); -1 for a type outside 0..7.
+VEL_API int VelHeadlessSoundPrimaryVolume();
+VEL_API int VelHeadlessSoundTypeVolume(int type);
+struct VelHeadlessSoundInfo {
+  int nType;
+  int nVolume;  // channel volume
+  int nPan;
+  float fGain;                  // primary x type x channel, linear
+  float fGainLeft, fGainRight;  // with the pan
+  int nRate;
+  int nChannels;
+  uint64_t qwFrames;  // length at the file's rate
+  int bStreamed;      // decoded while it plays
+  uint64_t qwPlayedFrames;  // output frames since its last start
+};
+// 1 and *out filled for a live sound, else 0.
+VEL_API int VelHeadlessSoundGetInfo(uint32_t h, VelHeadlessSoundInfo* out);
+// The log of every public sound call with its arguments ("SetVolume(5000,3)"); on clears it.
+VEL_API void VelHeadlessSoundCallLog(int on);
+VEL_API int VelHeadlessSoundCallCount();
+VEL_API int VelHeadlessSoundCallAt(int i, char* out, int size);
+// Reads bytes as a sound file and decodes all of it (fuzzing). 1 when it is a sound we play.
+VEL_API int VelHeadlessSoundDecode(const void* bytes, uint32_t size, int* rate, int* channels, uint32_t* frames);

@@ -20,6 +20,7 @@
 #include <vel/effect.h>
 #include <vel/file.h>
 #include <vel/font.h>
+#include <vel/sound.h>
 #include <vel/sprite.h>
 #include <vel/ui.h>
 #include <vel/video.h>
