@@ -7,6 +7,7 @@
 #include "engine/engine_context.h"
 #include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"
+#include "graphics/anime.h"
 #include "graphics/graph_object.h"
 #include "graphics/graphic_data.h"
 #include "graphics/layer.h"
@@ -376,6 +377,7 @@ int AdvCmdTextSetBase(EngineContext* ctx) {
   VelSpriteViewCtrl(obj->hSprite, w.bVisible);
   w.lpBaseObject = obj;
   if (keep == 1) MessageWindowSettings(ctx)->nWindowBaseFileId = static_cast<int32_t>(file);
+  if (obj->hAnime) AdvAnimeRunOnce(obj->hAnime);
   return 1;
 }
 

@@ -148,6 +148,8 @@ int MessageWindowRestore(EngineContext* ctx, platform::ByteReader& in, bool appl
   if (!apply) return 1;
 
   MessageWindow& w = ctx->messageWindow;
+  // The reset has zeroed the window; a live one is released rather than leaked.
+  MessageWindowReleaseAll(ctx, &w, false, true);
   w.bInit = 1;
   w.nType = b->nType;
   w.nIconMode = b->nIconMode;

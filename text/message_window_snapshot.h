@@ -36,7 +36,7 @@ struct MessageWindowBlock {
 };
 
 template <class IO, class A>
-void GraphPersistBlockLayout(IO& io, A& a) {
+void WindowObjectBlockLayout(IO& io, A& a) {
   for (auto& v : a.nBasePos) io.Field(v);
   for (auto& v : a.nLinkPos) io.Field(v);
   for (auto& v : a.nBaseRot) io.Field(v);
@@ -63,7 +63,7 @@ void SavedImageLayout(IO& io, I& img, bool animated) {
   io.Field(img.dwImageRef);
   if (img.dwImageRef == 0) return;
   for (auto& v : img.info.dwWord) io.Field(v);
-  GraphPersistBlockLayout(io, img.a);
+  WindowObjectBlockLayout(io, img.a);
   if (animated) io.Field(img.dwAnimationTime);
 }
 
@@ -83,9 +83,9 @@ void MessageWindowBlockLayout(IO& io, B& b) {
                   &b.novelPage.nPageEndY})
     io.Field(*v);
   io.Field(b.novelPage.szPage, sizeof b.novelPage.szPage);
-  GraphPersistBlockLayout(io, b.text);
-  GraphPersistBlockLayout(io, b.name);
-  if (b.nType == 1) GraphPersistBlockLayout(io, b.novel);
+  WindowObjectBlockLayout(io, b.text);
+  WindowObjectBlockLayout(io, b.name);
+  if (b.nType == 1) WindowObjectBlockLayout(io, b.novel);
   SavedImageLayout(io, b.base, false);
   for (auto& icon : b.icons) SavedImageLayout(io, icon, true);
   io.Field(b.szName, sizeof b.szName);
