@@ -1,12 +1,11 @@
-// Stand-ins for the voice calls of the message window until voices are built. The switch is
-// kept process-wide meanwhile; it belongs with the sound state.
+// Stand-ins for the voice calls of the message window until voices are built, and the
+// voice-cut switch of the sound state.
 #include "audio/voice_stubs.h"
 
 #include <vel/vel.h>
+#include "engine/engine_context.h"
 
 namespace {
-
-int32_t VoiceCut = 0;
 
 void NotBuiltOnce(bool* logged, const char* what) {
   if (*logged) return;
@@ -41,12 +40,6 @@ int AdvVoicePlay(EngineContext* ctx, int32_t slot, const char* name, uint32_t fl
   return 0;
 }
 
-void AdvVoiceCutSet(EngineContext* ctx, int32_t on) {
-  (void)ctx;
-  VoiceCut = on;
-}
+void AdvVoiceCutSet(EngineContext* ctx, int32_t on) { ctx->soundState.bVoiceCut = static_cast<uint32_t>(on); }
 
-int32_t AdvVoiceCutGet(EngineContext* ctx) {
-  (void)ctx;
-  return VoiceCut;
-}
+int32_t AdvVoiceCutGet(EngineContext* ctx) { return static_cast<int32_t>(ctx->soundState.bVoiceCut); }

@@ -1,5 +1,5 @@
-// Voice calls the message window makes before the voice module exists. Each logs once that it
-// is not built yet and does nothing else.
+// Voice calls the message window makes before the voice module exists: the three calls log once
+// that voices are not built yet and do nothing else; the switch is the sound state's.
 #pragma once
 
 #include <cstdint>
