@@ -83,6 +83,10 @@ struct FrameBuffer {
 FrameBuffer& Frame();
 // Composes every visible sprite into the frame (the render family implements it).
 void ComposeFrame(FrameBuffer& frame);
+// Steps the sprite cell animations (the render family implements it); before composing.
+void AnimationsStep();
+// Ends every cell animation (VelUninit).
+void AnimationsClear();
 // Releases every render target and sprite (the render family implements it; VelUninit).
 void RenderShutdown();
 // The last presented frame (for back-buffer copies and screen effects). The main thread

@@ -124,6 +124,8 @@ __attribute__((weak)) void ComposeFrame(FrameBuffer& frame) {
 }
 
 __attribute__((weak)) void RenderShutdown() {}
+__attribute__((weak)) void AnimationsStep() {}
+__attribute__((weak)) void AnimationsClear() {}
 
 void ComposeNow() {
   std::lock_guard<std::recursive_mutex> lock(g_render_lock);
@@ -171,6 +173,7 @@ bool RunOneFrame() {
       t->frame(t->block);
       g.current_task = 0;
     }
+    AnimationsStep();
     ComposeFrame(g_frame);
     // Unlimited frame rate (skipping): present at most every 16 ms.
     now = steady_clock::now();

@@ -167,6 +167,24 @@ VEL_API int VelThumbnailCreate(void* dst, size_t bytes, int width, int height);
 // The same thumbnail, then every block x block cell from (0, 0) (edge cells partial) becomes
 // its rounded average. A block below 2 gives the plain thumbnail.
 VEL_API int VelThumbnailCreateMosaic(void* dst, size_t bytes, int width, int height, int block);
+// Cell animation: steps a sprite through the cells of its .krx grid (row-major, the cell count
+// of the file or the whole grid; a sprite without a grid has one cell) every `ms` of the VEL
+// clock, looping. VEL steps every animation once per frame before composing; an animation
+// whose sprite was released ends (its handle goes stale). Main thread or under the render lock.
+//
+// A new animation from cell 0, timed from now; mode 1 loops (every mode loops). 0 for 0/stale
+// sprites or ms <= 0.
+VEL_API VelHandle VelAnimation(VelHandle sprite, int mode, int ms);
+// The frame time; setting it keeps the current cell. Get returns 0 for 0/stale; Set ignores
+// ms <= 0.
+VEL_API void VelAnimationSetTime(VelHandle animation, int ms);
+VEL_API int VelAnimationGetTime(VelHandle animation);
+// Back to cell 0, timed from now.
+VEL_API void VelAnimationReset(VelHandle animation);
+// Ends the animation; the sprite keeps the cell it shows. 0/stale: no-op.
+VEL_API void VelAnimationRelease(VelHandle animation);
+// The cell shown now (0-based), -1 for 0/stale.
+VEL_API int VelAnimationGetCell(VelHandle animation);
 
 // ---------------------------------------------------------------------------------------------
 // Random numbers from one seedable generator shared by every thread.
