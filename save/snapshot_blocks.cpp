@@ -8,6 +8,8 @@
 
 #include "engine/engine_context.h"
 #include "engine/script/call_stack.h"
+#include "graphics/action.h"
+#include "text/message_window_snapshot.h"
 #include <vel/vel.h>
 
 namespace {
@@ -294,24 +296,38 @@ void BgvRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kBgvBytes); }
 void HistoryWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kHistoryBytes); }
 void HistoryRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kHistoryBytes); }
 
-// ---- block 19: message window (staged: not initialised) ------------------------------------------
-// The message window's store/restore (one layout templated on the writer and reader, split into
-// decode and rebuild so its read can run as a check) plugs in here.
+// ---- block 19: message window ------------------------------------------------------------------
 
-void MessageWindowWrite(EngineContext*, SnapshotOut& out) { out.Field(uint32_t{0}); }
-void MessageWindowRead(SnapshotIn& in, EngineContext*, bool) { StagedWords(in, 1, 0, "window bInit"); }
-
-// ---- block 20: actions (staged: no context running) ----------------------------------------------
-// The action state's save and load plug in here.
-
-void ActionsWrite(EngineContext*, SnapshotOut& out) {
-  out.Zeros(4 + 2 * kActionContexts * 4);  // nActive, bClear, nStopMode
-  out.Zeros(kActionContexts * 4);          // every bRun 0
+void MessageWindowWrite(EngineContext* ctx, SnapshotOut& out) {
+  MessageWindowStore(ctx, out.Raw());
+  out.Sync();
 }
 
-void ActionsRead(SnapshotIn& in, EngineContext*, bool) {
-  in.Skip(4 + 2 * kActionContexts * 4);
-  StagedWords(in, kActionContexts, 0, "context bRun");
+void MessageWindowRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const int ok = MessageWindowRestore(ctx, in.Raw(), apply);
+  in.Sync(at);
+  in.Require(ok != 0, at, "message window refused");
+}
+
+// ---- block 20: actions ---------------------------------------------------------------------------
+
+void ActionsWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvActionStateSave(out.Raw(), ctx->actions);
+  out.Sync();
+}
+
+void ActionsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  if (apply) {
+    AdvActionStateLoad(in.Raw(), ctx->actions);
+  } else {
+    // The check pass decodes into a scratch manager (it is large: kept, main thread only).
+    static ActionManager scratch;
+    scratch = {};
+    AdvActionStateLoad(in.Raw(), scratch);
+  }
+  in.Sync(at);
 }
 
 // ---- block 21: call stack, oldest entry first ----------------------------------------------------

@@ -43,6 +43,9 @@ class SnapshotOut {
   void Zeros(size_t n) { w_.Zeros(n); Note(); }
   // Room for n bytes filled in place.
   uint8_t* Reserve(size_t n) { uint8_t* p = w_.Reserve(n); Note(); return p; }
+  // For an owner's layout written against the plain writer; call Sync() after it.
+  platform::ByteWriter& Raw() { return w_; }
+  void Sync() { Note(); }
 
  private:
   void Note() {
@@ -74,6 +77,10 @@ class SnapshotIn {
   void Words(uint32_t* v, size_t n) { Field(v, n * 4); }
   void Skip(size_t n) { size_t at = r_.Pos(); r_.Skip(n); Short(at); }
   const uint8_t* Take(size_t n) { size_t at = r_.Pos(); const uint8_t* p = r_.Take(n); Short(at); return p; }
+  // For an owner's layout read through the plain reader; call Sync(at) after it, at = Pos()
+  // before the read.
+  platform::ByteReader& Raw() { return r_; }
+  void Sync(size_t at) { Short(at); }
 
   // Latches the reason (the first one only) when cond is false; returns cond. at: the offset
   // of the value checked.

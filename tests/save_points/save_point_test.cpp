@@ -188,6 +188,9 @@ TEST_F(SaveTest, TheCheckRefusesWhatTheWriterCannotProduce) {
   std::memcpy(before.data(), ctx_, sizeof(EngineContext));
   ExpectError("load error");
   ExpectError("snapshot block");
+  // The window and action blocks' own readers say what they refused.
+  ExpectError("message window block");
+  ExpectError("action snapshot");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<uint8_t> bad = valid;
