@@ -8,3 +8,5 @@
 #include "engine/script/flow_commands.h"
 #include "text/text_commands.h"
 #include "engine/system/system_data.h"
+#include "audio/bgm_commands.h"
+#include "audio/se_commands.h"
