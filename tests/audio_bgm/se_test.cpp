@@ -80,7 +80,8 @@ TEST_F(BgmTest, WaitEndsWithTheEffect) {
 }
 
 TEST_F(BgmTest, SkippingPlaysOnlyFlaggedEffects) {
-  ctx_->words.dwSkip = 1;
+  VelHeadlessKeyDown(VEL_KEY_CTRL);
+  Frame();
   Calls();
   EXPECT_EQ(Call(AdvCmdSePlayEx, {4, int32_t(F("se_a")), 0, 0, 0}), 4);
   EXPECT_EQ(Se(4).hSound, 0u);
@@ -90,8 +91,8 @@ TEST_F(BgmTest, SkippingPlaysOnlyFlaggedEffects) {
   // A fade-out asked while skipping is a plain release.
   Call(AdvCmdSeStop, {4, 500});
   EXPECT_EQ(Se(4).hSound, 0u);
+  VelHeadlessKeyUp(VEL_KEY_CTRL);
   // A forced skip never leaves a wait behind.
-  ctx_->words.dwSkip = 0;
   ctx_->words.dwSceneSkip = 1;
   Call(AdvCmdSeLoad, {int32_t(F("se_a")), 5, 0});
   Call(AdvCmdSePlay, {5, 0x0A, 0});

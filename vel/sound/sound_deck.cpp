@@ -126,6 +126,7 @@ void DeckPush(uint32_t h, std::vector<std::unique_ptr<Source>>* retired) {
 
 bool DeckPlay(Source& s, int loop, int ms) {
   g_current = s.handle;
+  s.free_at_stop = false;  // started again: it is the engine's to release
   int d = DeckOf(s.handle);
   if (d >= 0) {
     Source* o = SourceFind(g_deck[1 - d]);
