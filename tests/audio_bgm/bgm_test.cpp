@@ -330,3 +330,38 @@ TEST_F(BgmTest, ShortBlockFailsAndCheckOnlyChangesNothing) {
 
 }  // namespace
 }  // namespace bgm_test
+
+namespace bgm_test {
+namespace {
+
+TEST_F(BgmTest, StopAndPauseOfBothRecordsDuringACrossfade) {
+  Call(AdvCmdBgmPlay, {-1, int32_t(F("bgm_a")), 1, 0, 0, 0, 0});
+  Frame();
+  Call(AdvCmdBgmPlay, {-1, int32_t(F("bgm_b")), 5, 250, 0, 0, 0});
+  VelHandle a = Bgm(1).hSound, b = Bgm(0).hSound;
+  ASSERT_NE(a, 0u);
+  Calls();
+  Call(AdvCmdBgmStop, {-1, 100});
+  // Record 1 first; its fade-out runs already, so only a time of 0 stops it again.
+  EXPECT_EQ(Calls(), (std::vector<std::string>{S("SetReserved(3,%u,0)", a), S("SetReserved(3,%u,0)", b),
+                                              S("StopFade(%u,100)", b)}));
+  EXPECT_EQ(Bgm(0).dwFileId, 0u);
+  EXPECT_EQ(Bgm(1).dwFileId, 0u);
+  Frame(1100);  // record 1 goes on with its 1000 ms crossfade
+  Frame();
+  EXPECT_EQ(Bgm(0).hSound, 0u);
+  EXPECT_EQ(Bgm(1).hSound, 0u);
+  // bgm_pause (-1) pauses record 0 and lets a playing record 1 go.
+  Call(AdvCmdBgmPlay, {-1, int32_t(F("bgm_c")), 1, 0, 0, 0, 0});
+  Call(AdvCmdBgmPlay, {-1, int32_t(F("bgm_d")), 5, 250, 0, 0, 0});
+  VelHandle c = Bgm(1).hSound, d = Bgm(0).hSound;
+  ASSERT_NE(c, 0u);
+  Calls();
+  Call(AdvCmdBgmPause, {-1, 1, 50});
+  EXPECT_EQ(Calls(), (std::vector<std::string>{S("Release(%u)", c), S("Pause(%u,1,50)", d)}));
+  EXPECT_EQ(Bgm(1).hSound, 0u);
+  EXPECT_EQ(Bgm(0).dwFlags & kBgmFlagPaused, kBgmFlagPaused);
+}
+
+}  // namespace
+}  // namespace bgm_test
