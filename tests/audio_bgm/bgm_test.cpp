@@ -365,3 +365,36 @@ TEST_F(BgmTest, StopAndPauseOfBothRecordsDuringACrossfade) {
 
 }  // namespace
 }  // namespace bgm_test
+
+namespace bgm_test {
+namespace {
+
+// A string-variable record's name that fills its 32 bytes is read as its first 31.
+TEST_F(BgmTest, BlockNamesFillingTheirFieldAreCut) {
+  std::vector<uint8_t> b(kBgmBlockBytes, 0);
+  uint32_t ref = kStringRefBit | 3;
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<uint8_t>(ref >> (8 * i));
+  b[12] = 100;
+  std::memset(b.data() + 32, 'Q', 32);
+  const std::string cut(31, 'Q');
+  ExpectError("load error [" + cut + "]");
+  ExpectError("load error : " + cut);
+  platform::ByteReader in(b.data(), b.size());
+  ASSERT_TRUE(AdvBgmBlockRead(in, ctx_, true));
+  EXPECT_TRUE(Logged("bgm load error [" + cut + "]", 0));
+  EXPECT_EQ(Bgm(0).szName[31], 0);
+  std::vector<uint8_t> e(kSeBlockBytes, 0);
+  size_t c0 = 4 + 176;
+  for (int i = 0; i < 4; ++i) e[c0 + 4 + i] = static_cast<uint8_t>(ref >> (8 * i));
+  e[c0 + 8] = 0x01;
+  std::memset(e.data() + c0 + 32, 'Q', 32);
+  std::memset(e.data() + 4 + 12, 'P', 32);  // category 0's prefix
+  ClearLogs();
+  platform::ByteReader in2(e.data(), e.size());
+  ASSERT_TRUE(AdvSeBlockRead(in2, ctx_, true));
+  EXPECT_TRUE(Logged("load error : " + cut, 0));
+  EXPECT_EQ(std::strlen(ctx_->soundState.seCategories[0].szPrefix), 31u);
+}
+
+}  // namespace
+}  // namespace bgm_test
