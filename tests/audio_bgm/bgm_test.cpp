@@ -398,3 +398,33 @@ TEST_F(BgmTest, BlockNamesFillingTheirFieldAreCut) {
 
 }  // namespace
 }  // namespace bgm_test
+
+namespace bgm_test {
+namespace {
+
+TEST_F(BgmTest, ParamsOfOtherTypesCountLiveSoundsInLoadOrder) {
+  Call(AdvCmdSeLoad, {int32_t(F("se_a")), 5, 0});      // loaded first
+  Call(AdvCmdSePlayEx, {0, int32_t(F("se_long")), 1, 0, 0});  // then playing, looping
+  EXPECT_EQ(VelSoundGetChannelCount(5), 2);
+  EXPECT_EQ(VelSoundGetParamByType(5, 0, 0), 1);
+  EXPECT_EQ(VelSoundGetParamByType(5, 1, 0), 2);
+  EXPECT_EQ(VelSoundGetParamByType(5, 1, 4), 1);
+  EXPECT_EQ(VelSoundGetParamByType(5, 1, 2), 4000);
+  EXPECT_EQ(VelSoundGetParamByType(5, 1, 5), 48000);
+  EXPECT_EQ(VelSoundGetParamByType(5, 2, 0), 0);
+  EXPECT_EQ(VelSoundGetParamByType(5, 1, 7), 0);
+  Call(AdvCmdSeUnload, {-1});
+  EXPECT_EQ(VelSoundGetChannelCount(5), 0);
+  // ReleaseEx frees reservations too.
+  ctx_->words.dwSceneSkip = 1;
+  Call(AdvCmdBgmPlay, {-1, int32_t(F("bgm_a")), 1, 0, 0, 0, 0});
+  EXPECT_EQ(VelSoundGetChannelCount(3), 1);
+  VelSoundReleaseEx(3);
+  EXPECT_EQ(VelSoundGetChannelCount(3), 0);
+  EXPECT_EQ(VelSoundGetNowChannel(), -1);
+  Frame();
+  EXPECT_EQ(CountPrefix(Calls(), "Open("), 0);
+}
+
+}  // namespace
+}  // namespace bgm_test
