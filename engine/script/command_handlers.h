@@ -13,3 +13,5 @@
 #include "graphics/run_commands.h"
 #include "graphics/sprite_commands.h"
 #include "save/save_commands.h"
+#include "audio/bgm_commands.h"
+#include "audio/se_commands.h"
