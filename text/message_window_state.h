@@ -14,6 +14,7 @@ struct MessageWindow {
   uint32_t dwPhaseTime;       // reveal duration, then the auto-mode wait (ms)
   uint32_t dwTimedWait;       // a timed click wait (wait_click ms): its length ...
   uint32_t dwTimedWaitStart;  // ... and its start
+  char szVoice[32];           // the line's voice file name (the voice_call hooks match it)
 };
 
 // What texts drawn in the window's style use: font size, ruby size, {text, edge} colours.

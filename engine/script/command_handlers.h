@@ -8,3 +8,4 @@
 #include "engine/script/flow_commands.h"
 #include "text/text_commands.h"
 #include "engine/system/system_data.h"
+#include "audio/voice_commands.h"
