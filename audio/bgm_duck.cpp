@@ -16,7 +16,7 @@ void AdvBgmDuckApply(EngineContext* ctx, int on) {
     VelSoundSetVolume(static_cast<int32_t>(static_cast<uint32_t>(bgm) * static_cast<uint32_t>(bgm_on)), kSoundTypeBgm);
     return;
   }
-  // The level product is an integer; the rest is single precision, as stored settings expect.
+  // The level product is formed as an integer, the rest in single precision (truncated).
   const int32_t product = static_cast<int32_t>(static_cast<uint32_t>(a.nLevel) * static_cast<uint32_t>(a.nMultiplier));
   const float v = static_cast<float>(product) * 0.01f * static_cast<float>(bgm);
   const int32_t level = !(v > -2147483648.0f) ? INT32_MIN : !(v < 2147483648.0f) ? INT32_MAX : static_cast<int32_t>(v);
