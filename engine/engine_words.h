@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
+// run_stack: while collecting, run requests are kept (the last one only) instead of applied.
+struct RunStackState {
+  uint8_t bRunStack;
+  uint32_t nRunPending;  // 0 none, 1 run, 2 run_no_wait
+  uint32_t nRunEffect;
+  uint32_t dwRunTime;
+  uint32_t dwRunParam;
+};
+
 struct EngineWords {
   int32_t nSpritePriorityBase;
   uint32_t dwKeyCancelMask;
@@ -18,4 +27,5 @@ struct EngineWords {
   uint32_t dwBeginSkip;
   uint32_t dwLatchedAdvance;
   uint32_t dwUnread;
+  RunStackState runStack;
 };

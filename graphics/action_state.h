@@ -1,9 +1,103 @@
-// Action contexts.
-// Plain data: zero is the initial state.
+// Action contexts: 16 timelines of up to 60 parallel lines of timed sections each, filled by
+// the script and advanced once per frame by the runner.
+// Plain data: zero is the initial state. A running section keeps its state inside its line, so
+// copying a context (push, pop) copies everything it needs and the runner allocates nothing.
 #pragma once
+
+#include <cstdint>
+#include <type_traits>
 
 struct EngineContext;
 
-struct ActionManager {};
+constexpr int kActionContextCount = 16;
+constexpr int kActionLineCount = 60;
+constexpr int kActionSectionCount = 120;
+constexpr int kActionTypeCount = 28;
 
+// ActionRunMode.
+enum : uint32_t { kActionIdle = 0, kActionRun = 1, kActionSyncRun = 2, kActionLoopRun = 3 };
+
+// Section types with fixed meanings for the runner and the append rule.
+enum : uint32_t {
+  kActionStraight = 0,
+  kActionWait = 3,
+  kActionSePlay = 9,
+  kActionAnimation = 11,
+  kActionAnimationEx = 12,
+  kActionSetMask = 20,
+  kActionSetMaskOut = 21,
+  kActionGraphShow = 22,
+  kActionGraphHide = 23,
+  kActionSetAlpha = 24,
+};
+
+// One timed operation as the script appended it. Stored in save files as these 18 words.
+struct ActionSection {
+  uint32_t dwParam[16];  // [0]: GraphObject pool index (-1 none) for most types
+  uint32_t nType;        // 0..27
+  uint32_t dwTime;       // ms; 0 ends the section in the frame it starts
+};
+static_assert(sizeof(ActionSection) == 72, "a section is saved as 72 bytes");
+
+// Running state of a straight move (also the delta types that share its shape).
+struct ActionMoveState {
+  int32_t nObject;  // pool index, -1 none
+  uint32_t dwStart;
+  uint32_t dwTime;
+  int32_t nDelta[3];
+  float fDelta[3];
+  float fBias[3];
+};
+
+// The running section's state, inline in its line. dwStarted is nonzero while a state is held
+// (it also stands for the placeholder of the types that keep no state).
+struct ActionSectionState {
+  uint32_t dwStarted;
+  uint32_t nType;  // of the section the state belongs to
+  union {
+    ActionMoveState move;
+    uint32_t dwWords[32];  // room for every section type's state
+  };
+};
+
+struct ActionLineStatus {
+  uint32_t bBusy;     // the current section has started and not ended
+  uint32_t dwEndTime; // ms after dwStartTime at which it ends; the times of the line add up here
+  uint32_t nSection;  // current section; nCount when the line is done
+};
+
+struct ActionLine {
+  uint32_t nCount;  // sections appended, 0..120
+  ActionSectionState state;
+  ActionSection sections[kActionSectionCount];
+};
+
+struct ActionContext {
+  uint32_t bRun;
+  uint32_t bPassDone;    // set when an endless loop_run completes a pass
+  uint32_t nLineExtent;  // reserved; kept for the save file
+  uint32_t dwReserved;   // reserved, 0
+  uint32_t dwStartTime;  // start of the context or of the current loop_run pass
+  uint32_t dwTime;       // run / sync_run: ms; loop_run: passes still to go (0xFFFFFFFF endless)
+  uint32_t nMode;        // ActionRunMode
+  ActionLineStatus status[kActionLineCount];
+  ActionLine lines[kActionLineCount];
+  uint32_t bPointPushed;  // a sync_run start pushed a script point (memory only, never saved)
+};
+
+struct ActionManager {
+  uint32_t nActive;  // the context the section commands fill and ctx -1 names
+  uint32_t bClear[kActionContextCount];
+  uint32_t nStopMode[kActionContextCount];
+  ActionContext contexts[kActionContextCount];
+  uint32_t nPushIndex;
+  ActionContext* lpPushCopy;  // VelMemoryAlloc block, or nullptr
+  uint32_t bSyncWaitPending;
+  uint32_t nSyncWaitContext;
+};
+
+static_assert(std::is_trivially_copyable_v<ActionManager>);
+
+// Ends every context (pending sections applied as their stop modes say), frees the push copy
+// without ending it and zeroes the whole manager.
 void AdvActionReleaseAll(EngineContext* ctx);

@@ -15,3 +15,7 @@ struct ButtonManager {
 };
 
 void AdvButtonReleaseAll(EngineContext* ctx);
+
+struct DisplayCommand;
+// Applies a queued button display record (0x80003, 0x80004, 0x80005, 0x8000d).
+void AdvButtonDisplayApply(EngineContext* ctx, const DisplayCommand* cmd);

@@ -14,3 +14,10 @@ MessageWindowTextStyle AdvMessageWindowTextStyleGet(EngineContext* ctx) {
   VelFontGetColor(&s.dwColours[0], &s.dwColours[1]);
   return s;
 }
+
+// The window's visibility, as the display queue shows faces with it. The window is not built
+// yet: it counts as shown.
+int AdvMessageWindowShownIs(EngineContext* ctx) {
+  (void)ctx;
+  return 1;
+}

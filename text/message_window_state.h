@@ -27,3 +27,6 @@ MessageWindowTextStyle AdvMessageWindowTextStyleGet(EngineContext* ctx);
 
 // Frees the preview task and releases the window's sprites and fonts.
 void AdvMessageWindowRelease(EngineContext* ctx);
+
+// 1 while the window is shown (faces follow it).
+int AdvMessageWindowShownIs(EngineContext* ctx);

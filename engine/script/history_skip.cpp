@@ -3,9 +3,10 @@
 #include "engine/engine_context.h"
 #include "engine/script/call_stack.h"
 #include <vel/vel.h>
+#include "graphics/run_commands.h"
 
-// The save point, backlog jump and screen cover of the skip's end belong to the save, backlog
-// and layer modules; they join here as those modules arrive.
+// The save point and backlog jump of the skip's end belong to the save and backlog modules;
+// they join here as those modules arrive.
 void AdvHistorySkipEnd(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
   VelDebugPrintf(10, 0, "history_skip end [%x:%x]", ctx->words.dwHistorySkipTarget, r.dwPc);
@@ -15,5 +16,6 @@ void AdvHistorySkipEnd(EngineContext* ctx) {
     VelDebugPrintf(10, 0, "  stack [%u] kind %u", e->dwOffset, e->dwKind);
   }
   ctx->words.dwHistorySkip = 0;
+  AdvRunNoWaitForce(ctx);
   r.bYield = 1;
 }

@@ -351,7 +351,7 @@ int RunWords(EngineContext* ctx) {
           break;
         case kOpReset:
           r.dwPc = pc;
-          AdvDisplayQueueApply(ctx);
+          AdvDisplayQueueRun(ctx);
           AdvScriptReset(ctx);
           pc = r.dwPc;
           skip_stale = true;

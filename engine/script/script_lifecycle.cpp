@@ -5,6 +5,7 @@
 #include "engine/script/call_stack.h"
 #include "engine/script/script_state.h"
 #include <vel/vel.h>
+#include "graphics/display_queue.h"
 
 void AdvScriptReset(EngineContext* ctx) {
   EngineWords& w = ctx->words;
@@ -21,7 +22,9 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);
+  AdvLayerReleaseAll(ctx);
   ctx->scriptThread = {};
+  AdvActionReleaseAll(ctx);
   ctx->waitState = {};
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
@@ -40,6 +43,7 @@ void AdvScriptReset(EngineContext* ctx) {
   for (ScriptMessageSlot& slot : m.slots) slot = {};
   for (VoiceCallEntry& e : ctx->soundState.voiceCalls) e = {};
   if (ctx->hEngineList) {
+    AdvDisplayQueueDiscard(ctx);
     while (void* d = VelListPopFirst(ctx->hEngineList)) VelMemoryFree(d);
   }
 }

@@ -252,7 +252,7 @@ TEST_F(GraphObjectTest, ReleaseFreesTheSpriteNowAndQueuedReleaseAtTheRun) {
   const auto* cmd = static_cast<const DisplayCommand*>(VelListGetData(ctx->hEngineList, 1, 0));
   EXPECT_EQ(cmd->dwCode, 0x30005u);
   EXPECT_EQ(cmd->dwArg[0], s);
-  AdvDisplayQueueApply(ctx);
+  AdvDisplayQueueRun(ctx);
   EXPECT_EQ(VelSpriteGetWidth(s), 0);
   EXPECT_EQ(VelRenderTestSpriteCount(), before);
 }

@@ -31,9 +31,12 @@ EngineHarness::EngineHarness() {
   // A render target as the engine init makes one; the graph objects of a test die with it.
   ctx_->hRenderTarget = VelRenderInit();
   VelRenderSetActive(ctx_->hRenderTarget);
+  // As the engine's reset does: face slots unset, text lists bound.
+  AdvLayerReleaseAll(ctx_);
 }
 
 EngineHarness::~EngineHarness() {
+  AdvLayerReleaseAll(ctx_);
   while (GraphObject* o = AdvGraphObjectFirst()) AdvGraphObjectRelease(o);
   VelRenderUninit(ctx_->hRenderTarget);
   if (ctx_->hEngineList) {

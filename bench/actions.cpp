@@ -1,0 +1,132 @@
+// The action runner with every line of every context busy (16 x 60 straight moves on 960
+// objects with sprites), and the snapshot block of one full context (60 lines of 120 sections)
+// written into and read from a save-point-sized buffer.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <vel/vel.h>
+#include "engine/engine_context.h"
+#include "graphics/action.h"
+#include "graphics/action_frame.h"
+#include "graphics/graph_object.h"
+#include "platform/byte_io.h"
+#include "tests/support/engine_harness.h"
+#include "vel/headless/control.h"
+
+namespace {
+
+constexpr size_t kSnapshotBytes = 2 * 1024 * 1024;
+
+void Init() {
+  VelHeadlessEnable(1);
+  VelInitParams p;
+  VelDefaultCreate(&p);
+  VelInit(&p);
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+void BM_ActionFrame(benchmark::State& state) {
+  sorvane_test::EngineHarness h;
+  EngineContext* ctx = h.ctx();
+  ActionManager& m = ctx->actions;
+  for (int c = 0; c < kActionContextCount; ++c) {
+    m.nActive = static_cast<uint32_t>(c);
+    for (int l = 0; l < kActionLineCount; ++l) {
+      const int n = c * kActionLineCount + l;  // objects 144.. (group images)
+      GraphObject* o = AdvGraphObjectAlloc(2, n);
+      o->hSprite = VelSpriteCreate(ctx->hRenderTarget, 8, 8, 0);
+      ActionSection s{};
+      s.nType = kActionStraight;
+      s.dwParam[0] = static_cast<uint32_t>(AdvImageNoMake(n / 128, n % 128));
+      s.dwParam[1] = 300;
+      s.dwParam[2] = static_cast<uint32_t>(-40);
+      s.dwParam[3] = 1;
+      s.dwTime = 0x40000000;
+      AdvActionSectionAppend(ctx, static_cast<uint32_t>(l), s);
+    }
+    m.contexts[c].dwTime = 0x7FFFFFFF;
+    m.contexts[c].nMode = kActionRun;
+    ActionContextStart(&m.contexts[c]);
+  }
+  m.nActive = 0;
+  AdvActionFrame(ctx);  // every section created
+  const size_t heap_before = HeapInUse();
+  for (auto _ : state) {
+    VelHeadlessAdvanceTime(16);
+    VelUpdateTime();
+    AdvActionFrame(ctx);  // the frame clear is not the runner's: its values simply add up here
+  }
+  const size_t heap_after = HeapInUse();
+  state.counters["heap_bytes_grown"] = static_cast<double>(heap_after - heap_before);
+  state.counters["lines"] = kActionContextCount * kActionLineCount;
+  benchmark::DoNotOptimize(GraphObjectPool[144].b.nActPos[0]);
+  AdvActionReleaseAll(ctx);
+}
+BENCHMARK(BM_ActionFrame)->Unit(benchmark::kMicrosecond);
+
+// One context with every line full.
+std::unique_ptr<ActionManager, void (*)(void*)> FullContext() {
+  std::unique_ptr<ActionManager, void (*)(void*)> m(static_cast<ActionManager*>(std::calloc(1, sizeof(ActionManager))),
+                                                    std::free);
+  ActionContext& c = m->contexts[0];
+  c.bRun = 1;
+  c.nMode = kActionRun;
+  c.dwTime = 5000;
+  for (ActionLine& line : c.lines) {
+    line.nCount = kActionSectionCount;
+    for (int k = 0; k < kActionSectionCount; ++k) {
+      line.sections[k].nType = kActionStraight;
+      line.sections[k].dwParam[0] = 16;
+      line.sections[k].dwParam[1] = static_cast<uint32_t>(k);
+      line.sections[k].dwTime = 10;
+    }
+  }
+  return m;
+}
+
+void BM_BlockSave(benchmark::State& state) {
+  auto m = FullContext();
+  std::vector<uint8_t> buf(kSnapshotBytes);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    platform::ByteWriter w(buf.data(), buf.size());
+    AdvActionStateSave(w, *m);
+    bytes = w.Pos();
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BlockSave)->Unit(benchmark::kMicrosecond);
+
+void BM_BlockLoad(benchmark::State& state) {
+  auto m = FullContext();
+  std::vector<uint8_t> buf(kSnapshotBytes);
+  platform::ByteWriter w(buf.data(), buf.size());
+  AdvActionStateSave(w, *m);
+  const size_t bytes = w.Pos();
+  auto into = FullContext();
+  for (auto _ : state) {
+    platform::ByteReader r(buf.data(), bytes);
+    AdvActionStateLoad(r, *into);
+    benchmark::DoNotOptimize(into->contexts[0].lines[59].nCount);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BlockLoad)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Init();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  VelUninit();
+  return 0;
+}
