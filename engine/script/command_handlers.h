@@ -15,3 +15,4 @@
 #include "save/save_commands.h"
 #include "audio/bgm_commands.h"
 #include "audio/se_commands.h"
+#include "audio/voice_commands.h"
