@@ -64,6 +64,10 @@ int VoiceKeyMatches(const char* key, const char* name, bool empty_matches);
 int VoiceCallFind(EngineContext* ctx);
 void AdvVoiceCallStart(EngineContext* ctx);
 void AdvVoiceCallEnd(EngineContext* ctx);
+
+// The voice-cut switch (enable_voice_cut): a line's end or a voiceless line stops the voice.
+void AdvVoiceCutSet(EngineContext* ctx, int32_t on);
+int32_t AdvVoiceCutGet(EngineContext* ctx);
 // Nested voice_call routines deeper than this are refused.
 constexpr int kVoiceCallNestMax = 8;
 

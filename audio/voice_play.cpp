@@ -219,3 +219,7 @@ int AdvVoiceWaitPoll(EngineContext* ctx) {
   ctx->script.runner.bYield = 1;
   return 1;
 }
+
+void AdvVoiceCutSet(EngineContext* ctx, int32_t on) { ctx->soundState.bVoiceCut = static_cast<uint32_t>(on); }
+
+int32_t AdvVoiceCutGet(EngineContext* ctx) { return static_cast<int32_t>(ctx->soundState.bVoiceCut); }
