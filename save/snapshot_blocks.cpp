@@ -20,9 +20,6 @@ constexpr uint32_t kFxTerminator = 0xFFFFFFFF;
 constexpr int kSavedLayers = 64;
 constexpr int kSavedButtonGroups = 4;
 constexpr size_t kChoiceBytes = 28;
-constexpr size_t kBgmBytes = 184;
-constexpr size_t kSeBytes = 1204;
-constexpr size_t kBgvBytes = 1376;
 constexpr size_t kHistoryBytes = 62980;
 constexpr int kActionContexts = 16;
 
