@@ -217,3 +217,8 @@ VEL_API VelHandle VelButtonGetReaction(VelHandle set, VelButtonReaction* out) {
   if (out) *out = VelButtonReaction{0, s->hHover, s->dwMissed};
   return s->hClick;
 }
+
+VEL_API void VelHeadlessButtonSetsUpdate() {
+  std::lock_guard<std::recursive_mutex> lock(vel::RenderLock());
+  vel::ButtonSetsFrame();
+}
