@@ -9,3 +9,5 @@
 #include "text/text_commands.h"
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"
+#include "text/button_commands.h"
+#include "text/select_commands.h"

@@ -1,0 +1,26 @@
+// Choices: what other modules call, and the message-window seams the choices and buttons use.
+#pragma once
+
+#include <cstdint>
+
+struct EngineContext;
+struct SelectState;
+namespace platform {
+class ByteWriter;
+class ByteReader;
+}  // namespace platform
+
+// bShow = show; recolours the built choices (0: colour 0; else normal, or half alpha when
+// disabled).
+void SelectVisibleSet(SelectState* s, int show);
+// Releases the choice sprites and zeroes the record.
+void AdvSelectReset(EngineContext* ctx);
+// The choice snapshot block: seven words.
+void AdvSelectStateSave(EngineContext* ctx, platform::ByteWriter& w);
+int AdvSelectStateLoad(EngineContext* ctx, platform::ByteReader& r);
+
+// ---- message-window seams (text/select_window_seams.cpp until the window provides them) ----
+// Shows or hides the message window.
+void AdvSelectWindowShow(EngineContext* ctx, int show);
+// The window's button group (0..15), 0xFFFF for none.
+int AdvButtonWindowGroup(EngineContext* ctx);
