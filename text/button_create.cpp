@@ -8,6 +8,7 @@
 #include "graphics/display_queue.h"
 #include "graphics/graph_object.h"
 #include "graphics/graphic_data.h"
+#include "engine/startup/startup_globals.h"
 #include "graphics/sprite_load.h"
 #include "text/button_commands.h"
 #include "text/button_internal.h"
@@ -137,7 +138,7 @@ int Create(EngineContext* ctx, const Args& a, const int32_t* geometry) {
   }
   GraphObject* obj = Alloc(a);
   if (obj == nullptr) return 0;
-  obj->hSprite = AdvSpriteLoadUnlocked(file, 0, 0, priority, AdvSpriteSkipIs(ctx));
+  obj->hSprite = AdvSpriteLoadUnlocked(file, ScreenWidth, ScreenHeight, priority, AdvSpriteSkipIs(ctx));
   if (obj->hSprite == 0) {
     AdvGraphObjectRelease(obj);
     return 0;
