@@ -24,3 +24,9 @@ int AdvSelectStateLoad(EngineContext* ctx, platform::ByteReader& r);
 void AdvSelectWindowShow(EngineContext* ctx, int show);
 // The window's button group (0..15), 0xFFFF for none.
 int AdvButtonWindowGroup(EngineContext* ctx);
+// Takes a save point at the code offset (nothing while save points are locked).
+void AdvSelectSavePointTake(EngineContext* ctx, uint32_t offset);
+// Rewinds to the held save point: 1, or 0 when none is held (nothing restored).
+int AdvSelectSavePointRewind(EngineContext* ctx);
+// The save mark the history-skip cancel line names.
+uint32_t AdvSelectSaveMarkGet(EngineContext* ctx);

@@ -1,5 +1,5 @@
-// Stand-ins for the message window's show and its button group, until the window module
-// provides them: choices then build on a hidden-or-shown window as asked.
+// Stand-ins for what the message window and the save points will provide: until they do,
+// a choice block shows no window change and takes no save point, and a rewind finds none.
 #include "engine/engine_context.h"
 #include "text/select.h"
 
@@ -11,4 +11,19 @@ void AdvSelectWindowShow(EngineContext* ctx, int show) {
 int AdvButtonWindowGroup(EngineContext* ctx) {
   (void)ctx;
   return 0xFFFF;
+}
+
+void AdvSelectSavePointTake(EngineContext* ctx, uint32_t offset) {
+  (void)ctx;
+  (void)offset;
+}
+
+int AdvSelectSavePointRewind(EngineContext* ctx) {
+  (void)ctx;
+  return 0;
+}
+
+uint32_t AdvSelectSaveMarkGet(EngineContext* ctx) {
+  (void)ctx;
+  return 0;
 }
