@@ -138,7 +138,8 @@ TEST_F(SpriteText, AnImageIdTargetDrawsOnThatPictureAndRemembersNothing) {
 
 TEST_F(SpriteText, TargetsWithNothingToDrawOnFailAndRememberNothing) {
   ExpectError("fail original image no");
-  ExpectError("sp_text create error[E]");
+  ExpectError("sp_text create error[");
+  ExpectError("code = [0x00030016]");  // the interpreter's line for a refused command
   struct Case {
     const char* target;
     const char* why;
