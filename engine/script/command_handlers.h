@@ -8,6 +8,8 @@
 #include "graphics/action_commands.h"
 #include "engine/script/flow_commands.h"
 #include "text/text_commands.h"
+#include "text/message_window_commands.h"
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"
 #include "graphics/sprite_commands.h"
+#include "save/save_commands.h"
