@@ -199,18 +199,23 @@ TEST_F(SpriteText, PaintAndClearForgetTheTexts) {
 // ---------------------------------------------------------------------------------------------
 // draw_text
 
+// The message window takes red in a green edge at size 20, ruby 10; the VEL font is then left
+// white in black at size 30, which the layout must not use.
 class DrawText : public SpriteText {
  protected:
   void SetUp() override {
     SpriteText::SetUp();
-    Run("    call sp_create(5, f\"#FF202020\", 0, 0, 200, 100)\n");
+    Run("    call set_font_color(0xFFFF0000, 0xFF00FF00)\n"
+        "    call text_init(20, 0, 500, 600, 100, 0, 470, 10)\n"
+        "    call set_font_color(0xFFFFFFFF, 0xFF000000)\n"
+        "    call set_font_size(30)\n"
+        "    call sp_create(5, f\"#FF202020\", 0, 0, 200, 100)\n");
     ASSERT_NE(Obj(5), nullptr);
   }
 };
 
 TEST_F(DrawText, LaysTheTextOutFromThePenInTheWindowsStyleAndTracesThePenAfter) {
-  Run("    call set_font_color(0xFFFF0000, 0)\n"
-      "    call draw_text(5, \"AB<c#0000FF>C</c>A\", 10, 20, 7)\n");
+  Run("    call draw_text(5, \"AB<c#0000FF>C</c>A\", 10, 20, 7)\n");
   EXPECT_TRUE(Logged("draw_text  5, AB<c#0000FF>C</c>A, 50, 20, 7", 10));
   EXPECT_TRUE(Texts(5).empty()) << "not remembered for a restore";
   Show();
@@ -224,19 +229,20 @@ TEST_F(DrawText, LaysTheTextOutFromThePenInTheWindowsStyleAndTracesThePenAfter) 
   EXPECT_EQ(Pixel(9, y), kGrey);
   uint32_t colour = 0, edge = 1;
   VelFontGetColor(&colour, &edge);
-  EXPECT_EQ(colour, 0xFFFF0000u) << "the script's font stands after the layout";
-  EXPECT_EQ(edge, 0u);
+  EXPECT_EQ(colour, 0xFFFFFFFFu) << "the script's font stands after the layout";
+  EXPECT_EQ(edge, 0xFF000000u);
+  EXPECT_EQ(VelFontGetFontSize(), 30);
 }
 
 TEST_F(DrawText, WrapsAtThePicturesWidthAndDrawsRubyCentredAboveItsBase) {
-  // Ruby at half size (10): a 5 x 10 cell per single byte, centred over the 20-wide base.
+  // The window's ruby (10): a 5 x 10 cell per single byte, centred over the 20-wide base.
   Run("    call draw_text(5, \"<rxy>AB</r>\", 0, 0, 0)\n");
   Show();
   // Base lowered by the ruby gap (ruby size + 1 with ruby on).
   const int base_y = TextRubyGap(10);
-  EXPECT_EQ(Pixel(0, base_y), 0xFFFFFFu);
+  EXPECT_EQ(Pixel(0, base_y), kRed);
   EXPECT_EQ(Pixel(0, base_y - 1), kGrey) << "nothing between ruby and base";
-  EXPECT_EQ(Pixel(5, 0), 0xFFFFFFu) << "ruby x at (20 - 10) / 2";
+  EXPECT_EQ(Pixel(5, 0), kRed) << "ruby x at (20 - 10) / 2";
   EXPECT_EQ(Pixel(4, 0), kGrey);
   EXPECT_EQ(Pixel(14, 0), kGrey) << "the second ruby cell ends at 13";
 
@@ -247,11 +253,10 @@ TEST_F(DrawText, WrapsAtThePicturesWidthAndDrawsRubyCentredAboveItsBase) {
       << "the 21st cell went to the next line";
 }
 
-TEST_F(DrawText, UsesTheScriptsEffectAndKeepsThePicturesRect) {
+TEST_F(DrawText, UsesTheScriptsEffectWithTheWindowsEdgeColourAndKeepsThePicturesRect) {
   const VelRect clip{0, 0, 150, 80};
   VelSpriteSetRect(Sprite(5), &clip);
   Run("    call set_font_effect(3)\n"
-      "    call set_font_color(0xFFFF0000, 0xFF00FF00)\n"
       "    call draw_text(5, \"A\", 10, 10, 0)\n");
   VelRect after{};
   ASSERT_EQ(VelSpriteGetRect(Sprite(5), &after), 1);
@@ -268,9 +273,10 @@ TEST_F(DrawText, UsesTheScriptsEffectAndKeepsThePicturesRect) {
 }
 
 TEST_F(DrawText, EmptyLayersDoNothingAndBadLayersAreRefused) {
+  const int before = SpritesNow();
   Run("    call draw_text(9, \"A\", 0, 0, 0)\n");
   EXPECT_EQ(Obj(9), nullptr);
-  EXPECT_EQ(SpritesNow(), sprites0 + 1);
+  EXPECT_EQ(SpritesNow(), before);
   ExpectError("no = 128");
   EXPECT_EQ(Call(AdvCmdDrawText, {128, static_cast<int32_t>(0x0FFFFFFF), 0, 0, 0}), 0);
 }
