@@ -6,6 +6,7 @@
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 #include "engine/script/data_scramble.h"
+#include "engine/script/interpreter.h"
 #include <vel/vel.h>
 
 namespace {
@@ -53,6 +54,7 @@ bool LoadScript(ScriptRunner& r) {
   r.dwImageSize = size;
   r.dwCodeBase = kScriptCodeBase;
   r.dwPc = r.dwRestartOffset = start;
+  AdvScriptImageDecode(r);
   return true;
 }
 
@@ -81,6 +83,7 @@ bool AdvDataFileWordRead(const char* name, uint32_t offset, uint32_t* out) {
 
 void AdvScriptImageFree(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
+  AdvScriptImageDecodeFree(r);
   VelMemoryFree(r.lpImage);
   r.lpImage = nullptr;
   r.dwImageSize = 0;

@@ -135,6 +135,252 @@ int CallCommand(EngineContext* ctx, uint32_t code, uint32_t result_index) {
   return g.lpHandlers[slot](ctx);
 }
 
+// The decoded dispatch. Each word offset of the image gets one handler byte saying what the
+// instruction starting there is, with its operand kinds already read: registers in range,
+// immediates, or anything else (decoded per run as the full loop does). Slow: the full loop
+// runs it (commands, calls, stack and frame ops, bad words, an instruction cut off by the end
+// of the image).
+//   name, flow op, result written to the first operand from A (first) and B (second)
+#define SORVANE_BINARY_OPS(X)                                            \
+  X(Mov, kOpMov, B)                                                      \
+  X(Add, kOpAdd, Add(A, B))                                              \
+  X(Sub, kOpSub, Sub(A, B))                                              \
+  X(Imul, kOpImul, Mul(A, B))                                            \
+  X(Idiv, kOpIdiv, Div(A, B))                                            \
+  X(Band, kOpBand, A & B)                                                \
+  X(Bor, kOpBor, A | B)                                                  \
+  X(Bxor, kOpBxor, A ^ B)                                                \
+  X(Eq, kOpEq, A == B)                                                   \
+  X(Ne, kOpNe, A != B)                                                   \
+  X(Le, kOpLe, A <= B)                                                   \
+  X(Ge, kOpGe, A >= B)                                                   \
+  X(Lt, kOpLt, A < B)                                                    \
+  X(Gt, kOpGt, A > B)                                                    \
+  X(Lor, kOpLor, (A != 0) || (B != 0))                                   \
+  X(Land, kOpLand, (A != 0) && (B != 0))                                 \
+  X(Imod, kOpImod, Mod(A, B))                                            \
+  X(Shl, kOpShl, static_cast<int32_t>(static_cast<uint32_t>(A) << (B & 31))) \
+  X(Sar, kOpSar, A >> (B & 31))
+
+enum DecodedOp : uint8_t {
+  kDecSlow,
+  kDecNop,
+  kDecGotoImm,
+  kDecGotoReg,
+  kDecGotoAny,
+  kDecIfNotReg,
+  kDecIfNotAny,
+#define X(name, op, expr) kDec##name##RR, kDec##name##RI, kDec##name##Any,
+  SORVANE_BINARY_OPS(X)
+#undef X
+  kDecCount
+};
+static_assert(kDecCount <= 256);
+
+enum OperandClass { kClassRegister, kClassImmediate, kClassOther };
+
+inline OperandClass ClassOf(uint32_t word) {
+  const uint32_t kind = word >> 28;
+  if (kind == 4) return (word & 0xFFFF) < static_cast<uint32_t>(kRegisterCount) ? kClassRegister : kClassOther;
+  if (kind == 0 || kind >= 10) return kClassImmediate;
+  return kClassOther;
+}
+
+// The handler for an instruction starting at byte o (o <= size).
+uint8_t DecodeAt(const uint8_t* image, uint32_t size, uint32_t o) {
+  const uint32_t words = (size - o) / 4;  // whole words from o on
+  if (words == 0) return kDecSlow;
+  const uint32_t w = LoadWord(image + o);
+  if ((w >> 16) != 1) return kDecSlow;
+  auto operand = [&](uint32_t k) { return LoadWord(image + o + 4 * k); };
+  uint8_t base;
+  switch (w & 0xFFFF) {
+    case kOpNop:
+      return kDecNop;
+    case kOpGoto:
+      if (words < 2) return kDecSlow;
+      switch (ClassOf(operand(1))) {
+        case kClassRegister: return kDecGotoReg;
+        case kClassImmediate: return kDecGotoImm;
+        default: return kDecGotoAny;
+      }
+    case kOpIfNotGoto:
+      if (words < 3) return kDecSlow;
+      return ClassOf(operand(2)) == kClassRegister ? kDecIfNotReg : kDecIfNotAny;
+#define X(name, op, expr) \
+    case op:              \
+      base = kDec##name##RR; \
+      break;
+      SORVANE_BINARY_OPS(X)
+#undef X
+    default:
+      return kDecSlow;
+  }
+  if (words < 3) return kDecSlow;
+  const OperandClass a = ClassOf(operand(1)), b = ClassOf(operand(2));
+  if (a == kClassRegister && b == kClassRegister) return base;
+  if (a == kClassRegister && b == kClassImmediate) return static_cast<uint8_t>(base + 1);
+  return static_cast<uint8_t>(base + 2);
+}
+
+// Point.dat as the jumps read it: AdvLabelOffsetGet's rule, inline for labels in range.
+struct LabelView {
+  const uint8_t* lpEnd;
+  uint32_t dwCount;
+};
+
+inline uint32_t LabelOffset(EngineContext* ctx, const LabelView& v, int32_t label) {
+  const uint32_t l = static_cast<uint32_t>(label);
+  if (l - 1u < v.dwCount) return LoadWord(v.lpEnd - 4u * l);
+  return AdvLabelOffsetGet(ctx, label);  // label 0, or out of range (logged)
+}
+
+static_assert((kScriptRunClockEvery & (kScriptRunClockEvery - 1)) == 0, "the clock check masks the count");
+
+// Runs flow instructions through the decode for as long as none of them needs the full loop:
+// no command, call, return or yield, no script point reached, no watchdog check due. pc and
+// the budget come back at the first instruction not run, which the full loop then runs. Only
+// entered with the yield flag clear and no history skip; flow instructions change neither, nor
+// the script points or the skip state, so the full loop's checks between them cannot fire.
+void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
+  ScriptState& s = ctx->script;
+  ScriptRunner& r = s.runner;
+  const uint8_t* const image = r.lpImage;
+  const uint8_t* const decode = r.lpDecode;
+  const uint32_t size = r.dwImageSize;
+  uint32_t pc = pc_io;
+  if ((pc & 3) != 0 || pc > size) return;
+  // 1 is never an aligned pc: no script point.
+  const uint32_t stop_at = r.nScriptPointDepth > 0 && r.nScriptPointDepth <= kScriptPointMax
+                               ? r.dwScriptPoints[r.nScriptPointDepth - 1]
+                               : 1u;
+  const uint32_t code_base = r.dwCodeBase;
+  const DataListState& d = ctx->dataLists;
+  LabelView labels{d.lpPointList + d.dwPointListSize, 0};
+  if (d.lpPointList != nullptr && d.dwPointListSize >= kListHeaderBytes)
+    labels.dwCount = (d.dwPointListSize - kListHeaderBytes) / 4;
+  int32_t* const R = s.RegisterFile;
+  uint32_t budget = budget_io;
+  constexpr uint32_t kClockMask = kScriptRunClockEvery - 1;
+
+  static const void* const kTargets[] = {
+      &&op_slow, &&op_nop, &&op_goto_imm, &&op_goto_reg, &&op_goto_any, &&op_ifnot_reg, &&op_ifnot_any,
+#define X(name, op, expr) &&op_##name##_rr, &&op_##name##_ri, &&op_##name##_any,
+      SORVANE_BINARY_OPS(X)
+#undef X
+  };
+  static_assert(sizeof(kTargets) / sizeof(kTargets[0]) == kDecCount);
+
+  // The instruction at pc is the full loop's when a script point sits there or the next count
+  // is a clock check.
+#define NEXT()                                                          \
+  do {                                                                  \
+    if (pc == stop_at || (budget & kClockMask) == 1) goto leave;        \
+    goto* kTargets[decode[pc >> 2]];                                    \
+  } while (0)
+#define BEGIN()                    \
+  --budget;                        \
+  r.dwInstructionOffset = pc
+#define WORD(k) LoadWord(image + pc + 4u * (k))
+// A jump to an odd or outside offset is the full loop's to handle.
+#define JUMP(label)                                                 \
+  do {                                                              \
+    pc = code_base + LabelOffset(ctx, labels, (label));             \
+    if ((pc & 3) != 0 || pc > size) goto leave;                     \
+    NEXT();                                                         \
+  } while (0)
+
+  if (pc == stop_at || (budget & kClockMask) == 1 || decode[pc >> 2] == kDecSlow) return;
+  goto* kTargets[decode[pc >> 2]];
+
+op_slow:
+  goto leave;
+op_nop:
+  BEGIN();
+  pc += 4;
+  NEXT();
+op_goto_imm: {
+  BEGIN();
+  const uint32_t w = WORD(1);
+  s.dwScratch = w;
+  pc += 8;
+  JUMP(static_cast<int32_t>(w));
+}
+op_goto_reg: {
+  BEGIN();
+  const int32_t label = R[WORD(1) & 0xFFFF];
+  pc += 8;
+  JUMP(label);
+}
+op_goto_any: {
+  BEGIN();
+  const int32_t label = *Decode(ctx, s, WORD(1));
+  pc += 8;
+  JUMP(label);
+}
+op_ifnot_reg: {
+  BEGIN();
+  const uint32_t label = WORD(1);
+  const int32_t cond = R[WORD(2) & 0xFFFF];
+  pc += 12;
+  if (cond == 0) JUMP(static_cast<int32_t>(label));
+  NEXT();
+}
+op_ifnot_any: {
+  BEGIN();
+  const uint32_t label = WORD(1);
+  const int32_t cond = *Decode(ctx, s, WORD(2));
+  pc += 12;
+  if (cond == 0) JUMP(static_cast<int32_t>(label));
+  NEXT();
+}
+// The register-immediate form stores the immediate where the operand decode would.
+#define X(name, op, expr)                                  \
+  op_##name##_rr: {                                        \
+    BEGIN();                                               \
+    int32_t* a = &R[WORD(1) & 0xFFFF];                     \
+    [[maybe_unused]] const int32_t A = *a;                 \
+    const int32_t B = R[WORD(2) & 0xFFFF];                 \
+    *a = (expr);                                           \
+    pc += 12;                                              \
+    NEXT();                                                \
+  }                                                        \
+  op_##name##_ri: {                                        \
+    BEGIN();                                               \
+    int32_t* a = &R[WORD(1) & 0xFFFF];                     \
+    const uint32_t wb = WORD(2);                           \
+    s.dwScratch = wb;                                      \
+    [[maybe_unused]] const int32_t A = *a;                 \
+    const int32_t B = static_cast<int32_t>(wb);            \
+    *a = (expr);                                           \
+    pc += 12;                                              \
+    NEXT();                                                \
+  }                                                        \
+  op_##name##_any: {                                       \
+    BEGIN();                                               \
+    int32_t* a = Decode(ctx, s, WORD(1));                  \
+    int32_t* b = Decode(ctx, s, WORD(2));                  \
+    [[maybe_unused]] const int32_t A = *a;                 \
+    const int32_t B = *b;                                  \
+    *a = (expr);                                           \
+    pc += 12;                                              \
+    NEXT();                                                \
+  }
+  SORVANE_BINARY_OPS(X)
+#undef X
+#undef JUMP
+#undef WORD
+#undef BEGIN
+#undef NEXT
+
+leave:
+  // The last instruction run was one of these: its word is the last code, as the full loop
+  // would have left it.
+  r.dwLastCode = LoadWord(image + r.dwInstructionOffset);
+  pc_io = pc;
+  budget_io = budget;
+}
+
 }  // namespace
 
 uint32_t ScriptRunWatchdog = kScriptRunWatchdog;
@@ -194,6 +440,31 @@ int AdvCommandRetry(EngineContext* ctx) {
 void AdvScriptJumpLabel(EngineContext* ctx, int32_t label) {
   ScriptRunner& r = ctx->script.runner;
   r.dwPc = r.dwCodeBase + AdvLabelOffsetGet(ctx, label);
+}
+
+int AdvScriptImageDecode(ScriptRunner& r) {
+  AdvScriptImageDecodeFree(r);
+  if (r.lpImage == nullptr) return 1;
+  const uint32_t size = r.dwImageSize;
+  // One byte per word offset, and one past the last whole word for a pc at the end.
+  const uint32_t entries = size / 4 + 1;
+  auto* decode = static_cast<uint8_t*>(VelMemoryAlloc(entries, 0));
+  if (decode == nullptr) {
+    VelDebugPrintf(0, 0, "Script.src: no memory to decode %u bytes; the script runs undecoded", size);
+    return 0;
+  }
+  for (uint32_t i = 0; i < entries; ++i) decode[i] = DecodeAt(r.lpImage, size, 4 * i);
+  r.lpDecode = decode;
+  r.lpDecodedImage = r.lpImage;
+  r.dwDecodedSize = size;
+  return 1;
+}
+
+void AdvScriptImageDecodeFree(ScriptRunner& r) {
+  VelMemoryFree(r.lpDecode);
+  r.lpDecode = nullptr;
+  r.lpDecodedImage = nullptr;
+  r.dwDecodedSize = 0;
 }
 
 namespace {
@@ -420,9 +691,13 @@ int RunWords(EngineContext* ctx) {
         VelDebugPrintf(0, 0, "★エラー スキップ中に非同期関数が動作しています!!!");
         break;
       }
-      continue;
+    } else if (r.bYield || async != nullptr) {
+      break;
     }
-    if (r.bYield || async != nullptr) break;
+    // A yield left set under a forced skip is cleared by the next instruction of this loop.
+    if (r.lpDecode != nullptr && r.lpDecodedImage == image && r.dwDecodedSize == size && r.bYield == 0 &&
+        ctx->words.dwHistorySkip == 0)
+      RunDecoded(ctx, pc, budget);
   }
 #undef OPERAND
 #undef FETCH
