@@ -141,27 +141,33 @@ int CallCommand(EngineContext* ctx, uint32_t code, uint32_t result_index) {
 // runs it (commands, calls, stack and frame ops, bad words, an instruction cut off by the end
 // of the image).
 //   name, flow op, result written to the first operand from A (first) and B (second)
-#define SORVANE_BINARY_OPS(X)                                            \
-  X(Mov, kOpMov, B)                                                      \
-  X(Add, kOpAdd, Add(A, B))                                              \
-  X(Sub, kOpSub, Sub(A, B))                                              \
-  X(Imul, kOpImul, Mul(A, B))                                            \
-  X(Idiv, kOpIdiv, Div(A, B))                                            \
-  X(Band, kOpBand, A & B)                                                \
-  X(Bor, kOpBor, A | B)                                                  \
-  X(Bxor, kOpBxor, A ^ B)                                                \
-  X(Eq, kOpEq, A == B)                                                   \
-  X(Ne, kOpNe, A != B)                                                   \
-  X(Le, kOpLe, A <= B)                                                   \
-  X(Ge, kOpGe, A >= B)                                                   \
-  X(Lt, kOpLt, A < B)                                                    \
-  X(Gt, kOpGt, A > B)                                                    \
-  X(Lor, kOpLor, (A != 0) || (B != 0))                                   \
-  X(Land, kOpLand, (A != 0) && (B != 0))                                 \
-  X(Imod, kOpImod, Mod(A, B))                                            \
+#define SORVANE_COMPARE_OPS(X) \
+  X(Eq, kOpEq, A == B)         \
+  X(Ne, kOpNe, A != B)         \
+  X(Le, kOpLe, A <= B)         \
+  X(Ge, kOpGe, A >= B)         \
+  X(Lt, kOpLt, A < B)          \
+  X(Gt, kOpGt, A > B)
+#define SORVANE_BINARY_OPS(X)                                                \
+  X(Mov, kOpMov, B)                                                          \
+  X(Add, kOpAdd, Add(A, B))                                                  \
+  X(Sub, kOpSub, Sub(A, B))                                                  \
+  X(Imul, kOpImul, Mul(A, B))                                                \
+  X(Idiv, kOpIdiv, Div(A, B))                                                \
+  X(Band, kOpBand, A & B)                                                    \
+  X(Bor, kOpBor, A | B)                                                      \
+  X(Bxor, kOpBxor, A ^ B)                                                    \
+  SORVANE_COMPARE_OPS(X)                                                     \
+  X(Lor, kOpLor, (A != 0) || (B != 0))                                       \
+  X(Land, kOpLand, (A != 0) && (B != 0))                                     \
+  X(Imod, kOpImod, Mod(A, B))                                                \
   X(Shl, kOpShl, static_cast<int32_t>(static_cast<uint32_t>(A) << (B & 31))) \
   X(Sar, kOpSar, A >> (B & 31))
 
+// A condition as scripts write it is a compare into a register and an if_not_goto on it,
+// often after a mov that copies the first value in: such runs are decoded with their
+// successors known, so the dispatch between them is a direct jump. Each instruction of the
+// run still counts and is checked like any other.
 enum DecodedOp : uint8_t {
   kDecSlow,
   kDecNop,
@@ -173,9 +179,26 @@ enum DecodedOp : uint8_t {
 #define X(name, op, expr) kDec##name##RR, kDec##name##RI, kDec##name##Any,
   SORVANE_BINARY_OPS(X)
 #undef X
+  // Per compare: the compare (register or immediate second operand) then its branch, and a
+  // register mov then those two.
+#define X(name, op, expr) kDec##name##RRBranch, kDec##name##RIBranch, kDecMov##name##RR, kDecMov##name##RI,
+  SORVANE_COMPARE_OPS(X)
+#undef X
   kDecCount
 };
 static_assert(kDecCount <= 256);
+
+// The compares' plain forms and the first of their four chained forms, in the same order.
+constexpr uint8_t kCompareRR[] = {
+#define X(name, op, expr) kDec##name##RR,
+    SORVANE_COMPARE_OPS(X)
+#undef X
+};
+constexpr uint8_t kCompareChained[] = {
+#define X(name, op, expr) kDec##name##RRBranch,
+    SORVANE_COMPARE_OPS(X)
+#undef X
+};
 
 enum OperandClass { kClassRegister, kClassImmediate, kClassOther };
 
@@ -186,7 +209,7 @@ inline OperandClass ClassOf(uint32_t word) {
   return kClassOther;
 }
 
-// The handler for an instruction starting at byte o (o <= size).
+// The handler for an instruction starting at byte o (o <= size), on its own.
 uint8_t DecodeAt(const uint8_t* image, uint32_t size, uint32_t o) {
   const uint32_t words = (size - o) / 4;  // whole words from o on
   if (words == 0) return kDecSlow;
@@ -207,8 +230,8 @@ uint8_t DecodeAt(const uint8_t* image, uint32_t size, uint32_t o) {
     case kOpIfNotGoto:
       if (words < 3) return kDecSlow;
       return ClassOf(operand(2)) == kClassRegister ? kDecIfNotReg : kDecIfNotAny;
-#define X(name, op, expr) \
-    case op:              \
+#define X(name, op, expr)    \
+    case op:                 \
       base = kDec##name##RR; \
       break;
       SORVANE_BINARY_OPS(X)
@@ -221,6 +244,18 @@ uint8_t DecodeAt(const uint8_t* image, uint32_t size, uint32_t o) {
   if (a == kClassRegister && b == kClassRegister) return base;
   if (a == kClassRegister && b == kClassImmediate) return static_cast<uint8_t>(base + 1);
   return static_cast<uint8_t>(base + 2);
+}
+
+// The chained form of the compare at word i when an if_not_goto on a register follows it, or
+// 0. plain holds every offset's own handler. The branch reads its own register: a condition
+// on another register chains as well.
+uint8_t CompareBranchAt(const uint8_t* plain, uint32_t entries, uint32_t i) {
+  if (i + 3 >= entries || plain[i + 3] != kDecIfNotReg) return 0;
+  for (size_t k = 0; k < sizeof kCompareRR; ++k) {
+    const uint32_t form = static_cast<uint32_t>(plain[i]) - kCompareRR[k];
+    if (form <= 1) return static_cast<uint8_t>(kCompareChained[k] + form);  // register, immediate
+  }
+  return 0;
 }
 
 // Point.dat as the jumps read it: AdvLabelOffsetGet's rule, inline for labels in range.
@@ -242,6 +277,8 @@ static_assert((kScriptRunClockEvery & (kScriptRunClockEvery - 1)) == 0, "the clo
 // the budget come back at the first instruction not run, which the full loop then runs. Only
 // entered with the yield flag clear and no history skip; flow instructions change neither, nor
 // the script points or the skip state, so the full loop's checks between them cannot fire.
+// kPoint: a script point is set, and pc is compared with it before every instruction.
+template <bool kPoint>
 void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
@@ -250,36 +287,43 @@ void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
   const uint32_t size = r.dwImageSize;
   uint32_t pc = pc_io;
   if ((pc & 3) != 0 || pc > size) return;
-  // 1 is never an aligned pc: no script point.
-  const uint32_t stop_at = r.nScriptPointDepth > 0 && r.nScriptPointDepth <= kScriptPointMax
-                               ? r.dwScriptPoints[r.nScriptPointDepth - 1]
-                               : 1u;
+  const uint32_t stop_at = kPoint ? r.dwScriptPoints[r.nScriptPointDepth - 1] : 0;
   const uint32_t code_base = r.dwCodeBase;
   const DataListState& d = ctx->dataLists;
   LabelView labels{d.lpPointList + d.dwPointListSize, 0};
   if (d.lpPointList != nullptr && d.dwPointListSize >= kListHeaderBytes)
     labels.dwCount = (d.dwPointListSize - kListHeaderBytes) / 4;
   int32_t* const R = s.RegisterFile;
-  uint32_t budget = budget_io;
-  constexpr uint32_t kClockMask = kScriptRunClockEvery - 1;
+  // Instructions before the count reaches the full loop's next clock check.
+  const uint32_t allowed = (budget_io - 1) & (kScriptRunClockEvery - 1);
+  uint32_t left = allowed;
 
   static const void* const kTargets[] = {
       &&op_slow, &&op_nop, &&op_goto_imm, &&op_goto_reg, &&op_goto_any, &&op_ifnot_reg, &&op_ifnot_any,
 #define X(name, op, expr) &&op_##name##_rr, &&op_##name##_ri, &&op_##name##_any,
       SORVANE_BINARY_OPS(X)
 #undef X
+#define X(name, op, expr) &&op_##name##_rr_branch, &&op_##name##_ri_branch, &&op_mov_##name##_rr, &&op_mov_##name##_ri,
+      SORVANE_COMPARE_OPS(X)
+#undef X
   };
   static_assert(sizeof(kTargets) / sizeof(kTargets[0]) == kDecCount);
 
-  // The instruction at pc is the full loop's when a script point sits there or the next count
-  // is a clock check.
-#define NEXT()                                                          \
-  do {                                                                  \
-    if (pc == stop_at || (budget & kClockMask) == 1) goto leave;        \
-    goto* kTargets[decode[pc >> 2]];                                    \
+// May the instruction at pc run here?
+#define RUNNABLE() (left != 0 && (!kPoint || pc != stop_at))
+#define NEXT()                                   \
+  do {                                           \
+    if (!RUNNABLE()) goto leave;                 \
+    goto* kTargets[decode[pc >> 2]];             \
   } while (0)
-#define BEGIN()                    \
-  --budget;                        \
+// The next instruction is known: the same checks, a direct jump.
+#define CHAIN(target)                            \
+  do {                                           \
+    if (!RUNNABLE()) goto leave;                 \
+    goto target;                                 \
+  } while (0)
+#define BEGIN()                                  \
+  --left;                                        \
   r.dwInstructionOffset = pc
 #define WORD(k) LoadWord(image + pc + 4u * (k))
 // A jump to an odd or outside offset is the full loop's to handle.
@@ -290,7 +334,7 @@ void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
     NEXT();                                                         \
   } while (0)
 
-  if (pc == stop_at || (budget & kClockMask) == 1 || decode[pc >> 2] == kDecSlow) return;
+  if (!RUNNABLE() || decode[pc >> 2] == kDecSlow) return;
   goto* kTargets[decode[pc >> 2]];
 
 op_slow:
@@ -334,28 +378,35 @@ op_ifnot_any: {
   if (cond == 0) JUMP(static_cast<int32_t>(label));
   NEXT();
 }
-// The register-immediate form stores the immediate where the operand decode would.
-#define X(name, op, expr)                                  \
-  op_##name##_rr: {                                        \
-    BEGIN();                                               \
+// The bodies of the binary forms; the register-immediate one stores the immediate where the
+// operand decode would.
+#define BODY_RR(expr)                                      \
+  BEGIN();                                                 \
+  {                                                        \
     int32_t* a = &R[WORD(1) & 0xFFFF];                     \
     [[maybe_unused]] const int32_t A = *a;                 \
     const int32_t B = R[WORD(2) & 0xFFFF];                 \
     *a = (expr);                                           \
-    pc += 12;                                              \
-    NEXT();                                                \
   }                                                        \
-  op_##name##_ri: {                                        \
-    BEGIN();                                               \
+  pc += 12
+#define BODY_RI(expr)                                      \
+  BEGIN();                                                 \
+  {                                                        \
     int32_t* a = &R[WORD(1) & 0xFFFF];                     \
     const uint32_t wb = WORD(2);                           \
     s.dwScratch = wb;                                      \
     [[maybe_unused]] const int32_t A = *a;                 \
     const int32_t B = static_cast<int32_t>(wb);            \
     *a = (expr);                                           \
-    pc += 12;                                              \
-    NEXT();                                                \
   }                                                        \
+  pc += 12
+#define X(name, op, expr)                                  \
+  op_##name##_rr:                                          \
+    BODY_RR(expr);                                         \
+    NEXT();                                                \
+  op_##name##_ri:                                          \
+    BODY_RI(expr);                                         \
+    NEXT();                                                \
   op_##name##_any: {                                       \
     BEGIN();                                               \
     int32_t* a = Decode(ctx, s, WORD(1));                  \
@@ -368,17 +419,36 @@ op_ifnot_any: {
   }
   SORVANE_BINARY_OPS(X)
 #undef X
+#define X(name, op, expr)                                  \
+  op_##name##_rr_branch:                                   \
+    BODY_RR(expr);                                         \
+    CHAIN(op_ifnot_reg);                                   \
+  op_##name##_ri_branch:                                   \
+    BODY_RI(expr);                                         \
+    CHAIN(op_ifnot_reg);                                   \
+  op_mov_##name##_rr:                                      \
+    BODY_RR(B);                                            \
+    CHAIN(op_##name##_rr_branch);                          \
+  op_mov_##name##_ri:                                      \
+    BODY_RR(B);                                            \
+    CHAIN(op_##name##_ri_branch);
+  SORVANE_COMPARE_OPS(X)
+#undef X
+#undef BODY_RI
+#undef BODY_RR
 #undef JUMP
 #undef WORD
 #undef BEGIN
+#undef CHAIN
 #undef NEXT
+#undef RUNNABLE
 
 leave:
   // The last instruction run was one of these: its word is the last code, as the full loop
   // would have left it.
   r.dwLastCode = LoadWord(image + r.dwInstructionOffset);
   pc_io = pc;
-  budget_io = budget;
+  budget_io -= allowed - left;
 }
 
 }  // namespace
@@ -454,6 +524,15 @@ int AdvScriptImageDecode(ScriptRunner& r) {
     return 0;
   }
   for (uint32_t i = 0; i < entries; ++i) decode[i] = DecodeAt(r.lpImage, size, 4 * i);
+  // Chained forms, from the plain ones: each offset reads only those after it, not yet changed.
+  for (uint32_t i = 0; i < entries; ++i) {
+    if (uint8_t chained = CompareBranchAt(decode, entries, i)) {
+      decode[i] = chained;
+    } else if (decode[i] == kDecMovRR) {
+      // kDecMov<cmp>RR and RI sit two after the compare's chained forms.
+      if (uint8_t next = CompareBranchAt(decode, entries, i + 3)) decode[i] = static_cast<uint8_t>(next + 2);
+    }
+  }
   r.lpDecode = decode;
   r.lpDecodedImage = r.lpImage;
   r.dwDecodedSize = size;
@@ -697,7 +776,10 @@ int RunWords(EngineContext* ctx) {
     // A yield left set under a forced skip is cleared by the next instruction of this loop.
     if (r.lpDecode != nullptr && r.lpDecodedImage == image && r.dwDecodedSize == size && r.bYield == 0 &&
         ctx->words.dwHistorySkip == 0)
-      RunDecoded(ctx, pc, budget);
+    {
+      if (r.nScriptPointDepth > 0 && r.nScriptPointDepth <= kScriptPointMax) RunDecoded<true>(ctx, pc, budget);
+      else RunDecoded<false>(ctx, pc, budget);
+    }
   }
 #undef OPERAND
 #undef FETCH

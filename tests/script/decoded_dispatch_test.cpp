@@ -37,7 +37,8 @@ std::vector<uint8_t> ListBytes(const std::vector<uint32_t>& body) {
 }
 
 // A random flow program: every operand kind, in and out of range, labels on instruction
-// starts, on operand words, on odd offsets and past the end, sometimes an image cut short.
+// starts, on operand words, on odd offsets and past the end, sometimes an image cut short;
+// conditions as scripts write them (a compare and its branch, often after a mov).
 Program RandomProgram(std::mt19937& rng) {
   auto pick = [&](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
   auto operand = [&]() -> uint32_t {
@@ -67,7 +68,7 @@ Program RandomProgram(std::mt19937& rng) {
                                      kOpLor, kOpLand, kOpImod, kOpShl, kOpSar};
   while (code.size() < target) {
     starts.push_back(static_cast<uint32_t>(code.size()) * 4);
-    uint32_t kind = pick(20);
+    uint32_t kind = pick(22);
     if (kind < 10) {
       code.insert(code.end(), {Op(kBinary[pick(19)]), pick(3) == 0 ? operand() : Reg(pick(8)), operand()});
     } else if (kind < 12) {
@@ -83,8 +84,20 @@ Program RandomProgram(std::mt19937& rng) {
       code.push_back(Op(0x22 + pick(8)));  // past the last flow instruction
     } else if (kind == 17) {
       code.push_back(static_cast<uint32_t>(rng()));  // any word
-    } else {
+    } else if (kind == 18) {
       code.insert(code.end(), {Op(kOpAdd), Reg(pick(8)), 1 + pick(3)});
+    } else {
+      // A condition: [mov t, x;] compare t, y; if_not_goto L, t, mostly on the same register.
+      static const uint32_t kCompare[] = {kOpEq, kOpNe, kOpLe, kOpGe, kOpLt, kOpGt};
+      const uint32_t t = pick(8);
+      auto same = [&]() { return pick(5) ? Reg(t) : Reg(pick(8)); };
+      if (pick(2)) {
+        code.insert(code.end(), {Op(kOpMov), Reg(t), pick(4) ? Reg(pick(8)) : operand()});
+        starts.push_back(static_cast<uint32_t>(code.size()) * 4);
+      }
+      code.insert(code.end(), {Op(kCompare[pick(6)]), same(), pick(2) ? Reg(pick(8)) : operand()});
+      starts.push_back(static_cast<uint32_t>(code.size()) * 4);
+      code.insert(code.end(), {Op(kOpIfNotGoto), label(), same()});
     }
   }
   if (pick(2)) code.insert(code.end(), {Op(kOpGoto), 1});  // loops run into the watchdog
@@ -198,6 +211,39 @@ TEST_F(DecodedDispatch, RandomProgramsRunAsInTheFullLoop) {
     size_t at = 0;
     while (at < fast.state.size() && fast.state[at] == full.state[at]) ++at;
     ASSERT_EQ(at, fast.state.size()) << "ScriptState differs at byte " << at;
+  }
+}
+
+// The count's clock check and a script point may fall on any instruction of a chained
+// condition; the run stops there as the full loop does.
+TEST_F(DecodedDispatch, ChecksFallInsideAChainedCondition) {
+  ScriptRunTimeLimitMs = 600000;
+  VelHeadlessSetLogQuiet(1);
+  Program p{};
+  p.script = WordsToBytes({0x30327653u, 0x12345678u, 12u,
+                           Op(kOpNop),                       // 12: the full loop's first instruction
+                           Op(kOpMov), Reg(1), Reg(0),       // 16: top (label 2)
+                           Op(kOpLt), Reg(1), 100000,        // 28
+                           Op(kOpIfNotGoto), 1, Reg(1),      // 40
+                           Op(kOpAdd), Reg(0), 1,            // 52
+                           Op(kOpGoto), 2});                 // 64; 72: the end (label 1)
+  p.point = ListBytes({4u, 60u});
+  struct Case { uint32_t watchdog; uint32_t point; };
+  std::vector<Case> cases;
+  for (uint32_t w = 4097; w < 4097 + 8; ++w) cases.push_back({w, 0});
+  for (uint32_t at : {28u, 40u, 52u, 64u}) cases.push_back({5000, at});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("watchdog " + std::to_string(c.watchdog) + " point " + std::to_string(c.point));
+    p.dwWatchdog = c.watchdog;
+    p.dwScriptPoint = c.point;
+    const Outcome fast = RunProgram(p, true);
+    const Outcome full = RunProgram(p, false);
+    if (c.point != 0) EXPECT_EQ(fast.pc, c.point);
+    else EXPECT_GT(fast.nRegisters[0], 1000);
+    EXPECT_EQ(fast.log, full.log);
+    EXPECT_EQ(fast.pc, full.pc);
+    EXPECT_EQ(fast.nRegisters[0], full.nRegisters[0]);
+    EXPECT_EQ(fast.state, full.state);
   }
 }
 
