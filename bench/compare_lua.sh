@@ -24,30 +24,34 @@ if ! command -v lua5.4 >/dev/null 2>&1; then
       $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends lua5.4 >/dev/null; }
 fi
 
-# The median of REPS runs of Google Benchmark's loops/s counter.
-engine_rate="$(VEL_HEADLESS=1 "$bench" --benchmark_filter='^BM_InterpreterArithmeticLoop$' \
-  --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
-  awk '/"name": "BM_InterpreterArithmeticLoop_median"/ { m = 1 } m && /"loops\/s"/ { gsub(/[^0-9.e+-]/, "", $2); print $2; exit }')"
-if [ -z "$engine_rate" ]; then
-  echo "compare_lua: no loops/s figure from $bench" >&2
-  exit 1
-fi
-
-# The same loop in Lua, timed the same way: the median of REPS runs.
-lua_rate="$(lua5.4 - "$reps" <<'LUA'
-local reps = tonumber(arg[1])
+# Rounds alternate the two, so both see the same machine; each rate is the median of REPS.
+engine_once() {
+  VEL_HEADLESS=1 "$bench" --benchmark_filter='^BM_InterpreterArithmeticLoop$' --benchmark_format=json 2>/dev/null |
+    awk '/"loops\/s"/ { gsub(/[^0-9.e+-]/, "", $2); print $2; exit }'
+}
+lua_once() {
+  lua5.4 - <<'LUA'
 local n = 50000000
-local rates = {}
-for r = 1, reps do
-  local t0 = os.clock()
-  local i = 0
-  while i < n do i = i + 1 end
-  rates[r] = n / (os.clock() - t0)
-end
-table.sort(rates)
-print(string.format("%.0f", rates[(reps + 1) // 2]))
+local t0 = os.clock()
+local i = 0
+while i < n do i = i + 1 end
+print(string.format("%.0f", n / (os.clock() - t0)))
 LUA
-)"
+}
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+engine_rates="" lua_rates=""
+for _ in $(seq "$reps"); do
+  e="$(engine_once)"
+  if [ -z "$e" ]; then
+    echo "compare_lua: no loops/s figure from $bench" >&2
+    exit 1
+  fi
+  engine_rates+="$e"$'\n'
+  lua_rates+="$(lua_once)"$'\n'
+done
+engine_rate="$(printf '%s' "$engine_rates" | median)"
+lua_rate="$(printf '%s' "$lua_rates" | median)"
 
 awk -v e="$engine_rate" -v l="$lua_rate" 'BEGIN {
   printf "interpreter: %.1f M loop iterations/s\n", e / 1e6
