@@ -54,7 +54,6 @@ bool LoadScript(ScriptRunner& r) {
   r.dwImageSize = size;
   r.dwCodeBase = kScriptCodeBase;
   r.dwPc = r.dwRestartOffset = start;
-  AdvScriptImageDecode(r);
   return true;
 }
 
@@ -68,6 +67,7 @@ int AdvDataListsLoad(EngineContext* ctx, const char** error_text) {
   else if (!LoadList("Text.dat", &d.lpTextList, &d.dwTextListSize)) *error_text = "textlist load error";
   else if (!LoadList("Mem.dat", &d.lpMemTable, &d.dwMemTableSize)) *error_text = "tablelist load error";
   else if (!LoadList("Point.dat", &d.lpPointList, &d.dwPointListSize)) *error_text = "pointlist load error";
+  if (*error_text == nullptr) AdvScriptImageDecode(ctx);  // labels too: after Point.dat
   return *error_text == nullptr ? 1 : 0;
 }
 

@@ -264,11 +264,18 @@ struct LabelView {
   uint32_t dwCount;
 };
 
-inline uint32_t LabelOffset(EngineContext* ctx, const LabelView& v, int32_t label) {
+// insn: the jump's own offset, for the log line of a label out of range.
+inline uint32_t LabelOffset(EngineContext* ctx, const LabelView& v, int32_t label, uint32_t insn) {
   const uint32_t l = static_cast<uint32_t>(label);
   if (l - 1u < v.dwCount) return LoadWord(v.lpEnd - 4u * l);
+  ctx->script.runner.dwInstructionOffset = insn;
   return AdvLabelOffsetGet(ctx, label);  // label 0, or out of range (logged)
 }
+
+// The jump targets follow the handler bytes, word aligned; kNoTarget (odd, never a target)
+// where the label is read at run time.
+constexpr uint32_t kNoTarget = 1;
+inline size_t TargetsAt(uint32_t entries) { return (static_cast<size_t>(entries) + 3) & ~static_cast<size_t>(3); }
 
 static_assert((kScriptRunClockEvery & (kScriptRunClockEvery - 1)) == 0, "the clock check masks the count");
 
@@ -278,13 +285,22 @@ static_assert((kScriptRunClockEvery & (kScriptRunClockEvery - 1)) == 0, "the clo
 // entered with the yield flag clear and no history skip; flow instructions change neither, nor
 // the script points or the skip state, so the full loop's checks between them cannot fire.
 // kPoint: a script point is set, and pc is compared with it before every instruction.
+// GCC merges the computed gotos into one and splits them again only where it judges them
+// small; without global CSE and cross-jumping each handler keeps its own dispatch jump, which
+// the branch predictor needs.
+#if defined(__GNUC__) && !defined(__clang__)
+#define SORVANE_DISPATCH_FUNCTION __attribute__((optimize("no-gcse", "no-crossjumping")))
+#else
+#define SORVANE_DISPATCH_FUNCTION
+#endif
 template <bool kPoint>
-void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
+SORVANE_DISPATCH_FUNCTION void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;
   const uint8_t* const image = r.lpImage;
   const uint8_t* const decode = r.lpDecode;
   const uint32_t size = r.dwImageSize;
+  const uint32_t* const targets = reinterpret_cast<const uint32_t*>(decode + TargetsAt(size / 4 + 1));
   uint32_t pc = pc_io;
   if ((pc & 3) != 0 || pc > size) return;
   const uint32_t stop_at = kPoint ? r.dwScriptPoints[r.nScriptPointDepth - 1] : 0;
@@ -297,6 +313,9 @@ void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
   // Instructions before the count reaches the full loop's next clock check.
   const uint32_t allowed = (budget_io - 1) & (kScriptRunClockEvery - 1);
   uint32_t left = allowed;
+  // The offset of the instruction running, written to the runner only where something may
+  // read it: before an operand decode or a label lookup that may log, and on leaving.
+  uint32_t insn = 0;
 
   static const void* const kTargets[] = {
       &&op_slow, &&op_nop, &&op_goto_imm, &&op_goto_reg, &&op_goto_any, &&op_ifnot_reg, &&op_ifnot_any,
@@ -324,12 +343,15 @@ void RunDecoded(EngineContext* ctx, uint32_t& pc_io, uint32_t& budget_io) {
   } while (0)
 #define BEGIN()                                  \
   --left;                                        \
+  insn = pc
+#define BEGIN_LOGGING()                          \
+  BEGIN();                                       \
   r.dwInstructionOffset = pc
 #define WORD(k) LoadWord(image + pc + 4u * (k))
 // A jump to an odd or outside offset is the full loop's to handle.
 #define JUMP(label)                                                 \
   do {                                                              \
-    pc = code_base + LabelOffset(ctx, labels, (label));             \
+    pc = code_base + LabelOffset(ctx, labels, (label), insn);             \
     if ((pc & 3) != 0 || pc > size) goto leave;                     \
     NEXT();                                                         \
   } while (0)
@@ -347,6 +369,11 @@ op_goto_imm: {
   BEGIN();
   const uint32_t w = WORD(1);
   s.dwScratch = w;
+  const uint32_t t = targets[pc >> 2];
+  if (t != kNoTarget) {
+    pc = t;
+    NEXT();
+  }
   pc += 8;
   JUMP(static_cast<int32_t>(w));
 }
@@ -357,7 +384,7 @@ op_goto_reg: {
   JUMP(label);
 }
 op_goto_any: {
-  BEGIN();
+  BEGIN_LOGGING();
   const int32_t label = *Decode(ctx, s, WORD(1));
   pc += 8;
   JUMP(label);
@@ -366,12 +393,20 @@ op_ifnot_reg: {
   BEGIN();
   const uint32_t label = WORD(1);
   const int32_t cond = R[WORD(2) & 0xFFFF];
+  if (cond == 0) {
+    const uint32_t t = targets[pc >> 2];
+    if (t != kNoTarget) {
+      pc = t;
+      NEXT();
+    }
+    pc += 12;
+    JUMP(static_cast<int32_t>(label));
+  }
   pc += 12;
-  if (cond == 0) JUMP(static_cast<int32_t>(label));
   NEXT();
 }
 op_ifnot_any: {
-  BEGIN();
+  BEGIN_LOGGING();
   const uint32_t label = WORD(1);
   const int32_t cond = *Decode(ctx, s, WORD(2));
   pc += 12;
@@ -408,7 +443,7 @@ op_ifnot_any: {
     BODY_RI(expr);                                         \
     NEXT();                                                \
   op_##name##_any: {                                       \
-    BEGIN();                                               \
+    BEGIN_LOGGING();                                       \
     int32_t* a = Decode(ctx, s, WORD(1));                  \
     int32_t* b = Decode(ctx, s, WORD(2));                  \
     [[maybe_unused]] const int32_t A = *a;                 \
@@ -438,6 +473,7 @@ op_ifnot_any: {
 #undef BODY_RR
 #undef JUMP
 #undef WORD
+#undef BEGIN_LOGGING
 #undef BEGIN
 #undef CHAIN
 #undef NEXT
@@ -446,7 +482,8 @@ op_ifnot_any: {
 leave:
   // The last instruction run was one of these: its word is the last code, as the full loop
   // would have left it.
-  r.dwLastCode = LoadWord(image + r.dwInstructionOffset);
+  r.dwInstructionOffset = insn;
+  r.dwLastCode = LoadWord(image + insn);
   pc_io = pc;
   budget_io -= allowed - left;
 }
@@ -512,13 +549,15 @@ void AdvScriptJumpLabel(EngineContext* ctx, int32_t label) {
   r.dwPc = r.dwCodeBase + AdvLabelOffsetGet(ctx, label);
 }
 
-int AdvScriptImageDecode(ScriptRunner& r) {
+int AdvScriptImageDecode(EngineContext* ctx) {
+  ScriptRunner& r = ctx->script.runner;
   AdvScriptImageDecodeFree(r);
   if (r.lpImage == nullptr) return 1;
   const uint32_t size = r.dwImageSize;
-  // One byte per word offset, and one past the last whole word for a pc at the end.
+  // One byte per word offset, and one past the last whole word for a pc at the end; then the
+  // jump targets.
   const uint32_t entries = size / 4 + 1;
-  auto* decode = static_cast<uint8_t*>(VelMemoryAlloc(entries, 0));
+  auto* decode = static_cast<uint8_t*>(VelMemoryAlloc(TargetsAt(entries) + 4u * static_cast<size_t>(entries), 0));
   if (decode == nullptr) {
     VelDebugPrintf(0, 0, "Script.src: no memory to decode %u bytes; the script runs undecoded", size);
     return 0;
@@ -533,9 +572,28 @@ int AdvScriptImageDecode(ScriptRunner& r) {
       if (uint8_t next = CompareBranchAt(decode, entries, i + 3)) decode[i] = static_cast<uint8_t>(next + 2);
     }
   }
+  // A goto or if_not_goto whose label is a word of the instruction, in range, naming a whole
+  // word of the image jumps straight there; any other label is read (and logged) when the jump
+  // runs.
+  const DataListState& d = ctx->dataLists;
+  LabelView labels{d.lpPointList + d.dwPointListSize, 0};
+  if (d.lpPointList != nullptr && d.dwPointListSize >= kListHeaderBytes)
+    labels.dwCount = (d.dwPointListSize - kListHeaderBytes) / 4;
+  auto* targets = reinterpret_cast<uint32_t*>(decode + TargetsAt(entries));
+  for (uint32_t i = 0; i < entries; ++i) {
+    targets[i] = kNoTarget;
+    if (decode[i] != kDecGotoImm && decode[i] != kDecIfNotReg) continue;
+    const uint32_t at = i + 1;  // the label word of both
+    const uint32_t l = LoadWord(r.lpImage + 4 * at);
+    if (l - 1u >= labels.dwCount) continue;
+    const uint32_t t = r.dwCodeBase + LoadWord(labels.lpEnd - 4u * l);
+    if ((t & 3) == 0 && t <= size) targets[i] = t;
+  }
   r.lpDecode = decode;
   r.lpDecodedImage = r.lpImage;
   r.dwDecodedSize = size;
+  r.lpDecodedPoints = d.lpPointList;
+  r.dwDecodedPointsSize = d.dwPointListSize;
   return 1;
 }
 
@@ -544,6 +602,8 @@ void AdvScriptImageDecodeFree(ScriptRunner& r) {
   r.lpDecode = nullptr;
   r.lpDecodedImage = nullptr;
   r.dwDecodedSize = 0;
+  r.lpDecodedPoints = nullptr;
+  r.dwDecodedPointsSize = 0;
 }
 
 namespace {
@@ -774,8 +834,9 @@ int RunWords(EngineContext* ctx) {
       break;
     }
     // A yield left set under a forced skip is cleared by the next instruction of this loop.
-    if (r.lpDecode != nullptr && r.lpDecodedImage == image && r.dwDecodedSize == size && r.bYield == 0 &&
-        ctx->words.dwHistorySkip == 0)
+    if (r.lpDecode != nullptr && r.lpDecodedImage == image && r.dwDecodedSize == size &&
+        r.lpDecodedPoints == ctx->dataLists.lpPointList && r.dwDecodedPointsSize == ctx->dataLists.dwPointListSize &&
+        r.bYield == 0 && ctx->words.dwHistorySkip == 0)
     {
       if (r.nScriptPointDepth > 0 && r.nScriptPointDepth <= kScriptPointMax) RunDecoded<true>(ctx, pc, budget);
       else RunDecoded<false>(ctx, pc, budget);

@@ -171,6 +171,8 @@ Outcome RunProgram(const Program& p, bool decoded) {
     s.runner.lpDecode = nullptr;
     s.runner.lpDecodedImage = nullptr;
     s.runner.dwDecodedSize = 0;
+    s.runner.lpDecodedPoints = nullptr;
+    s.runner.dwDecodedPointsSize = 0;
     const auto* bytes = reinterpret_cast<const uint8_t*>(&s);
     out.state.assign(bytes, bytes + sizeof s);
     out.words = ctx->words;
@@ -298,7 +300,7 @@ TEST_F(DecodedDispatch, ImageReplacedAfterTheDecodeRunsTheNewWords) {
   // The decode made again for these words runs them too.
   ctx()->script.RegisterFile[1] = 0;
   r.dwPc = 12;
-  ASSERT_EQ(AdvScriptImageDecode(r), 1);
+  ASSERT_EQ(AdvScriptImageDecode(ctx()), 1);
   h.Run();
   EXPECT_EQ(R(1), -5);
   AdvScriptImageDecodeFree(r);
