@@ -6,7 +6,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 bench="${1:-$here/build/bench/bench_interpreter}"
-reps="${REPS:-5}"
+reps="${REPS:-7}"
 
 if [ ! -x "$bench" ]; then
   echo "compare_lua: $bench not found; build it first (./run build)" >&2

@@ -317,7 +317,7 @@ SORVANE_DISPATCH_FUNCTION void RunDecoded(EngineContext* ctx, uint32_t& pc_io, u
   // read it: before an operand decode or a label lookup that may log, and on leaving.
   uint32_t insn = 0;
 
-  static const void* const kTargets[] = {
+  static const void* const kHandlers[] = {
       &&op_slow, &&op_nop, &&op_goto_imm, &&op_goto_reg, &&op_goto_any, &&op_ifnot_reg, &&op_ifnot_any,
 #define X(name, op, expr) &&op_##name##_rr, &&op_##name##_ri, &&op_##name##_any,
       SORVANE_BINARY_OPS(X)
@@ -326,14 +326,14 @@ SORVANE_DISPATCH_FUNCTION void RunDecoded(EngineContext* ctx, uint32_t& pc_io, u
       SORVANE_COMPARE_OPS(X)
 #undef X
   };
-  static_assert(sizeof(kTargets) / sizeof(kTargets[0]) == kDecCount);
+  static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kDecCount);
 
 // May the instruction at pc run here?
 #define RUNNABLE() (left != 0 && (!kPoint || pc != stop_at))
 #define NEXT()                                   \
   do {                                           \
     if (!RUNNABLE()) goto leave;                 \
-    goto* kTargets[decode[pc >> 2]];             \
+    goto* kHandlers[decode[pc >> 2]];             \
   } while (0)
 // The next instruction is known: the same checks, a direct jump.
 #define CHAIN(target)                            \
@@ -357,7 +357,7 @@ SORVANE_DISPATCH_FUNCTION void RunDecoded(EngineContext* ctx, uint32_t& pc_io, u
   } while (0)
 
   if (!RUNNABLE() || decode[pc >> 2] == kDecSlow) return;
-  goto* kTargets[decode[pc >> 2]];
+  goto* kHandlers[decode[pc >> 2]];
 
 op_slow:
   goto leave;
