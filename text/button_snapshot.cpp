@@ -88,6 +88,28 @@ void AdvButtonStateSave(EngineContext* ctx, platform::ByteWriter& w) {
   if (!w.Ok()) VelDebugPrintf(0, 0, "save buffer over");
 }
 
+int AdvButtonStateCheck(platform::ByteReader& r) {
+  for (int gi = 0; gi < kSnapshotGroups && r.Ok(); ++gi) {
+    ButtonGroup g{};
+    if (r.U32() == 0) continue;
+    g.dwSound[0] = r.U32();
+    g.dwSound[1] = r.U32();
+    for (int32_t& s : g.nStyleSlot) s = r.I32();
+    for (int i = 0; i < kButtonEntryCount && r.Ok(); ++i) {
+      const uint32_t image = r.U32();
+      if (image == 0) continue;
+      r.U32();  // the object word
+      EntryLayout(r, g.Entry[i]);
+      VelSpriteInfo info{};
+      InfoRead(r, info);
+      GraphPersistBlock a{};
+      GraphPersistLayout(r, a);
+      if (image & kStringRef) r.Skip(kFileNameBytes);
+    }
+  }
+  return r.Ok() ? 1 : 0;
+}
+
 int AdvButtonStateLoad(EngineContext* ctx, platform::ByteReader& r) {
   ButtonManager& m = ctx->buttonManager;
   bool sounds_ok = true;

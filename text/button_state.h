@@ -104,6 +104,8 @@ class ByteReader;
 void AdvButtonStateSave(EngineContext* ctx, platform::ByteWriter& w);
 // 1, or 0 when a group sound could not be loaded again (the block is read to its end anyway).
 int AdvButtonStateLoad(EngineContext* ctx, platform::ByteReader& r);
+// Reads the block as Load does, changing nothing: 1 when it is whole.
+int AdvButtonStateCheck(platform::ByteReader& r);
 
 // ---- what the message window asks of its button group ------------------------------------------
 // The same operations addressed through the engine context (group and slot as the window keeps
