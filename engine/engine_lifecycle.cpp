@@ -44,7 +44,7 @@ uint32_t AdvEngineInit(EngineContext* ctx) {
 }
 
 void AdvEngineUninit(EngineContext* ctx) {
-  AdvMessageWindowRelease(ctx);
+  MessageWindowRelease(ctx);
   AdvButtonReleaseAll(ctx);
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);

@@ -28,4 +28,8 @@ struct EngineWords {
   uint32_t dwLatchedAdvance;
   uint32_t dwUnread;
   RunStackState runStack;
+  uint32_t dwSaveMark;                // pc of the last set_save_mark
+  uint32_t dwSaveMarkWords[2];        // kept beside the save mark; saved with every save point
+  uint32_t dwRestoredHistoryNo;       // SystemMemory 509 and 511 as the restored snapshot had them
+  uint32_t dwRestoredHistoryCounter;
 };

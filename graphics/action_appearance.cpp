@@ -1,5 +1,6 @@
 // Sections that change how an image looks: alpha and colour fades, the held alpha, sprite-sheet
 // cells and source rectangles, showing and hiding a layer, and the sound-effect play.
+#include "audio/se_commands.h"
 #include "engine/engine_context.h"
 #include "graphics/action_sections.h"
 #include "graphics/graph_object.h"
@@ -183,8 +184,8 @@ int GraphHideCreate(EngineContext* ctx, ActionSection section, ActionSectionStat
 }
 
 int SePlayCreate(EngineContext* ctx, ActionSection section, ActionSectionState*) {
-  AdvSeChannelActionPlay(ctx, static_cast<int32_t>(section.dwParam[0]), section.dwParam[1], section.dwParam[2],
-                         section.dwTime);
+  AdvSeChannelActionPlay(ctx, static_cast<int32_t>(section.dwParam[0]), static_cast<int32_t>(section.dwParam[1]),
+                         static_cast<int32_t>(section.dwParam[2]), static_cast<int32_t>(section.dwTime));
   return 1;
 }
 

@@ -74,7 +74,3 @@ void MaskRun(EngineContext*, ActionSectionState*);
 void MaskFinish(EngineContext*, ActionSectionState*, uint32_t stop);
 
 }  // namespace action_section
-
-// The sound-effect module's play of a loaded channel for a sound section: loop sets flag 0x01;
-// fade sets 0x04 and fades in over `ms`. A channel outside 0..15 logs and plays nothing.
-void AdvSeChannelActionPlay(EngineContext* ctx, int32_t channel, uint32_t loop, uint32_t fade, uint32_t ms);

@@ -12,3 +12,5 @@ int AdvAnimeLoad(const char* name, GraphObject* obj) {
 void AdvAnimeRelease(uint32_t handle) { (void)handle; }
 
 void AdvAnimeStart(uint32_t handle) { (void)handle; }
+
+void AdvAnimeRunOnce(uint32_t handle) { (void)handle; }

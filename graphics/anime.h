@@ -14,3 +14,5 @@ int AdvAnimeLoad(const char* name, GraphObject* obj);
 void AdvAnimeRelease(uint32_t handle);
 // Starts a loaded program.
 void AdvAnimeStart(uint32_t handle);
+// A program waiting to start (state 4) is set running (state 2) and stepped once.
+void AdvAnimeRunOnce(uint32_t handle);

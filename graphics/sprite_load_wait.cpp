@@ -1,8 +1,5 @@
-// The sp_load completion the layer release waits on. No picture is loaded on the work thread
-// yet (nothing sets the load flag), so there is nothing to complete.
+// The sp_load completion the layer release waits on.
 #include "graphics/layer.h"
+#include "graphics/sprite_load_job.h"
 
-void AdvSpriteLoadWait(EngineContext* ctx, int layer) {
-  (void)ctx;
-  (void)layer;
-}
+void AdvSpriteLoadWait(EngineContext* ctx, int layer) { AdvSpriteLoadWaitCount(ctx, layer); }

@@ -108,6 +108,14 @@ class ByteWriter {
     vec_.insert(vec_.end(), s, s + n);
     return true;
   }
+  // The next n bytes of a fixed buffer to fill in place (nullptr and the error latched when
+  // they do not fit, or for a growing writer).
+  uint8_t* Reserve(size_t n) {
+    if (!ok_ || !fixed_ || n > cap_ - pos_) { ok_ = false; return nullptr; }
+    uint8_t* r = fixed_ + pos_;
+    pos_ += n;
+    return r;
+  }
   void Zeros(size_t n) {
     static const uint8_t z[64] = {};
     while (n) { size_t k = n < sizeof z ? n : sizeof z; Bytes(z, k); n -= k; }

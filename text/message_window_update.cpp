@@ -1,8 +1,11 @@
-// The click and timed phases of the line wait, enough for wait_click. The reveal, the mode
-// icons, the voice checks and the glossary calls come with the message window itself.
+// The click and timed phases of the line wait, enough for wait_click, with the click wait's
+// start and end. The reveal, the voice checks and the glossary calls come with the line flow.
 #include "text/message_window_update.h"
 
+#include <algorithm>
+
 #include "audio/sound_frame.h"
+#include "audio/voice_stubs.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
 #include "engine/script/call_stack.h"
@@ -10,6 +13,8 @@
 #include <vel/vel.h>
 #include "graphics/action_frame.h"
 #include "text/tips_call.h"
+#include "graphics/graph_object.h"
+#include "text/text_layout.h"
 
 namespace {
 
@@ -31,7 +36,7 @@ int AutoAdvanceIs(EngineContext* ctx, uint32_t f) {
 }
 
 void LineEnd(EngineContext* ctx) {
-  ctx->messageWindow.TextState = 0;
+  MessageWindowWaitEnd(ctx);
   AdvAdvanceLatchDisarm();
   AdvScriptPointPop(ctx);
   AdvActionClearApply(ctx);
@@ -41,12 +46,29 @@ void LineEnd(EngineContext* ctx) {
 
 }  // namespace
 
-void AdvMessageWindowClickWaitBegin(EngineContext* ctx) {
+void MessageWindowClickWaitBegin(EngineContext* ctx) {
   MessageWindow& w = ctx->messageWindow;
+  const MessageWindowIcon& icon = w.Icon[w.nIconIndex];
+  if (isAdvSkipIs(ctx) & kSkipAdvance) VelAnimationReset(icon.hAnimation);
+  if (icon.lpObject != nullptr) VelSpriteViewCtrl(icon.lpObject->hSprite, 1);
   w.TextState = (w.TextState & 0xFFFF0000u) | kPhaseClick;
   w.bClickLatch = 0;
-  w.dwPhaseTime = kAutoWaitBase;
+  // A negative spacing can bring the step to 0 or below: at least one pixel per step.
+  const int32_t step = std::max<int32_t>(1, w.nFontSize + TextSettings.nSpacing);
+  const int32_t autoSpeed = MessageWindowSettings(ctx)->nAutoSpeed;
+  const int32_t steps = w.nRevealLength / step;
+  w.dwPhaseTime = static_cast<uint32_t>(steps) * static_cast<uint32_t>(autoSpeed) + kAutoWaitBase;
   w.dwPhaseStart = VeltimeGetTime();
+}
+
+void MessageWindowWaitEnd(EngineContext* ctx) {
+  MessageWindow& w = ctx->messageWindow;
+  if ((w.TextState & (kLineVariantNoWait | kLineVariantContinue)) == 0 && AdvVoiceCutGet(ctx))
+    AdvVoiceChannelRelease(ctx, -1);
+  if (w.nIconIndex != 1)
+    if (GraphObject* icon = w.Icon[w.nIconIndex].lpObject) VelSpriteViewCtrl(icon->hSprite, 0);
+  AdvVoiceCallEnd(ctx);
+  w.TextState = 0;
 }
 
 void AdvMessageWindowUpdate(EngineContext* ctx) {

@@ -12,7 +12,9 @@ int AdvCmdTextSetLineInterval(EngineContext* ctx) {
   TextSettings.nLineInterval = interval;
   TextSettings.nWidthOffset = widthOffset;
   TextSettings.nHeightOffset = heightOffset;
-  // The message window's default reveal line height follows once the window keeps one.
+  // The window's reveal line height follows the new interval, by the layout's own formula.
+  MessageWindow& w = ctx->messageWindow;
+  if (w.bInit) w.RevealMask.nDefLineHeight = TextLineHeight(w.nFontSize, w.nRubySize, VelFontGetEffect());
   VelDebugPrintf(10, 0, "text_set_line_interval [interval=%d widthOffset=%d heightOffset=%d]", interval, widthOffset,
                  heightOffset);
   return 1;

@@ -18,6 +18,7 @@
 #include "graphics/layer_update.h"
 #include "graphics/movie_frame.h"
 #include "graphics/screen_effect_update.h"
+#include "graphics/sprite_load_job.h"
 #include "text/button_frame.h"
 #include "engine/script/script_message.h"
 #include "text/message_window_update.h"
@@ -102,6 +103,7 @@ void AdvScriptFrame(EngineContext* ctx) {
 }
 
 void AdvEngineFrame(EngineContext* ctx) {
+  AdvSpriteLoadAttachAll(ctx);  // pictures sp_load finished on the work thread
   if (VelInputGetKeyEx() == kWindowModeKey) AdvScriptMessagePost(ctx, kMessageWindowMode, WindowModeParam(ctx));
   if (AdvScriptMessageDispatch(ctx)) return;
   if (AdvMovieFullScreenIs()) return;

@@ -114,7 +114,7 @@ int AdvCmdWaitClick(EngineContext* ctx) {
     if (mw.TextState != 0)
       mw.TextState &= ~kTextVariantNoWait;
     else if (!through)
-      AdvMessageWindowClickWaitBegin(ctx);
+      MessageWindowClickWaitBegin(ctx);
     if (!through) {
       AdvScriptPointPush(ctx);  // the window's click pops it
       w.nDuration = 0;
@@ -134,7 +134,7 @@ int AdvCmdWaitClick(EngineContext* ctx) {
   if (ms < 0) return 1;  // no such wait: nothing to wait for
   if (ms == 0) ms = 1;
   w.dwStart = Now();
-  AdvMessageWindowClickWaitBegin(ctx);
+  MessageWindowClickWaitBegin(ctx);
   AdvScriptPointPush(ctx);
   mw.TextState |= kTextPhaseTimed;
   mw.dwTimedWaitStart = Now();

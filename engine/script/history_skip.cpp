@@ -4,9 +4,10 @@
 #include "engine/script/call_stack.h"
 #include <vel/vel.h>
 #include "graphics/run_commands.h"
+#include "save/save_point.h"
 
-// The save point and backlog jump of the skip's end belong to the save and backlog modules;
-// they join here as those modules arrive.
+// The backlog jump of the skip's end belongs to the backlog module; it joins here when that
+// module arrives.
 void AdvHistorySkipEnd(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
   VelDebugPrintf(10, 0, "history_skip end [%x:%x]", ctx->words.dwHistorySkipTarget, r.dwPc);
@@ -15,6 +16,9 @@ void AdvHistorySkipEnd(EngineContext* ctx) {
     auto* e = static_cast<DataEntry*>(d);
     VelDebugPrintf(10, 0, "  stack [%u] kind %u", e->dwOffset, e->dwKind);
   }
+  SaveContext& s = ctx->saveContext;
+  s.dwPrevRawSize = 0;  // the previous snapshot is dropped
+  if (!s.bSavePointLock) AdvSavePointTake(ctx, r.dwPc);
   ctx->words.dwHistorySkip = 0;
   AdvRunNoWaitForce(ctx);
   r.bYield = 1;

@@ -19,6 +19,7 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
+  AdvSaveContextReset(ctx);  // after the buttons' release, once that joins the order
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);
@@ -41,6 +42,7 @@ void AdvScriptReset(EngineContext* ctx) {
   ScriptMessageBlock& m = ctx->messageBlock;
   m.bPending = 0;
   for (ScriptMessageSlot& slot : m.slots) slot = {};
+  ctx->playerName = {};
   for (VoiceCallEntry& e : ctx->soundState.voiceCalls) e = {};
   if (ctx->hEngineList) {
     AdvDisplayQueueDiscard(ctx);

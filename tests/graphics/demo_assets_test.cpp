@@ -52,4 +52,18 @@ TEST_F(DemoAssetsTest, PresetsAndPicturesLoad) {
   VelSpriteRelease(ctx->hRenderTarget, bg);
 }
 
+TEST_F(DemoAssetsTest, ModeIconsAreCellSheets) {
+  for (const char* name : {"icon_wait", "icon_skip", "icon_auto"}) {
+    VelHandle s = AdvSpriteLoad(name, 0, 0, 0, 0);
+    ASSERT_NE(s, 0u) << name;
+    EXPECT_EQ(VelSpriteGetWidth(s), 24) << name << ": one cell shown";
+    EXPECT_EQ(Info(s).dwWord[7], 192u) << name << ": eight cells in the strip";
+    VelSpriteRectSetPos(s, 7, 0);
+    VelRect r{};
+    VelSpriteGetRect(s, &r);
+    EXPECT_EQ(r.left, 168) << name << ": the cell stride is the cell";
+    VelSpriteRelease(ctx->hRenderTarget, s);
+  }
+}
+
 }  // namespace

@@ -52,6 +52,7 @@ TEST_F(DisplayQueueTest, RecordsOfEveryKindAreAppliedInOrderAndFreed) {
     ASSERT_EQ(AdvDisplayQueuePush(ctx, &cmd), 1);
   }
   ctx->messageWindow.bClickLatch = 1;
+  ctx->messageWindow.bVisible = 1;  // the face follows the shown window
   ExpectError("layer = 128");
   ExpectError("layer = -1");
   EXPECT_EQ(AdvDisplayQueueRun(ctx), 1);

@@ -88,11 +88,11 @@ TEST_F(SoundSection, FadesInAndTheLineWaitsItsTime) {
 
 // A channel outside 0..15 logs and plays nothing; the line goes on after its time.
 TEST_F(SoundSection, ChannelOutOfRange) {
-  ExpectError("se channel over [16]");
+  ExpectError("se channel error : action[16]");
   GraphObject* o = Layer(5);
   Script("    call action_se_play(0, 16, 0, 0, 50)\n    call action_straight(0, 5, 10, 0, 0, 100)\n    call action_run(0, 10000)\n");
   Step();
-  EXPECT_TRUE(Logged("se channel over [16]", 0));
+  EXPECT_TRUE(Logged("se channel error : action[16]", 0));
   Step(50);
   Step(50);
   EXPECT_EQ(Act(o), 5);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/demo_assets/demo_icons.h"
 #include "tools/demo_assets/demo_pictures.h"
 #include "tools/demo_assets/demo_sounds.h"
 #include "tools/gdat/gdat.h"
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "demo_assets: cannot write the sounds into %s\n", dir);
     return 1;
   }
-  if (!demo_assets::WritePictures(dir, &error) ||
+  if (!demo_assets::WritePictures(dir, &error) || !demo_assets::WriteIconSheets(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;

@@ -83,11 +83,18 @@ struct FrameBuffer {
 FrameBuffer& Frame();
 // Composes every visible sprite into the frame (the render family implements it).
 void ComposeFrame(FrameBuffer& frame);
+// Steps the sprite cell animations (the render family implements it); before composing.
+void AnimationsStep();
+// Ends every cell animation (VelUninit).
+void AnimationsClear();
 // Releases every render target and sprite (the render family implements it; VelUninit).
 void RenderShutdown();
 // The last presented frame (for back-buffer copies and screen effects). The main thread
 // replaces it under the render lock; read it there.
 const FrameBuffer& LastPresented();
+// Counts the frames handed over as presented (read under the render lock): caches of things
+// made from the presented frame key on it.
+uint32_t PresentedSerial();
 
 // One frame of the loop: pump, sample input, tasks, compose, present. Returns false once the
 // loop has ended.

@@ -65,6 +65,7 @@ struct LoopState {
 LoopState g;
 FrameBuffer g_frame;
 FrameBuffer g_presented;
+uint32_t g_presented_serial = 0;
 std::recursive_mutex g_render_lock;
 
 bool EnvOn(const char* name) {
@@ -109,6 +110,7 @@ bool HeadlessActive() { return g.present == &HeadlessPresentDriver() || (!g.pres
 VelInitParams& Params() { return g.params; }
 FrameBuffer& Frame() { return g_frame; }
 const FrameBuffer& LastPresented() { return g_presented; }
+uint32_t PresentedSerial() { return g_presented_serial; }
 std::recursive_mutex& RenderLock() { return g_render_lock; }
 
 void HeadlessRequest(bool on) { g.headless_requested = on; }
@@ -122,6 +124,8 @@ __attribute__((weak)) void ComposeFrame(FrameBuffer& frame) {
 }
 
 __attribute__((weak)) void RenderShutdown() {}
+__attribute__((weak)) void AnimationsStep() {}
+__attribute__((weak)) void AnimationsClear() {}
 
 void ComposeNow() {
   std::lock_guard<std::recursive_mutex> lock(g_render_lock);
@@ -169,6 +173,7 @@ bool RunOneFrame() {
       t->frame(t->block);
       g.current_task = 0;
     }
+    AnimationsStep();
     ComposeFrame(g_frame);
     // Unlimited frame rate (skipping): present at most every 16 ms.
     now = steady_clock::now();
@@ -176,7 +181,10 @@ bool RunOneFrame() {
     // Jobs read the presented picture under the lock (back-buffer copies, screen effects), so
     // it changes hands here. The screen gets the frame once the lock is left: only this thread
     // writes the frame, and a vsync wait must not keep the work thread out.
-    if (present) g_presented = g_frame;
+    if (present) {
+      g_presented = g_frame;
+      ++g_presented_serial;
+    }
   }
   if (present) {
     Present().present(g_frame.pixels.data(), g_frame.width, g_frame.height);
@@ -270,6 +278,7 @@ VEL_API int VelInit(const VelInitParams* p) {
   vel::g_frame.height = g.params.nScreenHeight;
   vel::g_frame.pixels.assign(static_cast<size_t>(g.params.nScreenWidth) * g.params.nScreenHeight, 0xFF000000u);
   vel::g_presented = vel::g_frame;
+  ++vel::g_presented_serial;
   vel::TimeRefresh();
   vel::InputReset();
   if (g.present->set_vsync) g.present->set_vsync(g.frame_rate > 0 && g.params.dwExtra[2] != 0);

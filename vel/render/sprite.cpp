@@ -135,6 +135,7 @@ VEL_API void VelRenderUninit(VelHandle render) {
 // VelUninit: every render target still alive goes, with its sprites.
 void vel::RenderShutdown() {
   for (uint32_t h : vel::render::Renders().Handles()) VelRenderUninit(h);
+  vel::AnimationsClear();
 }
 
 VEL_API int Vel3DIs() { return 1; }

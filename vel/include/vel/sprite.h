@@ -157,6 +157,36 @@ VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t 
 VEL_API void VelSpriteBackBafferCopy(VelHandle sprite);
 
 // ---------------------------------------------------------------------------------------------
+// Thumbnails of the screen for save points. dst receives w x h ARGB words (alpha 0xFF, rows
+// top-down, pitch w) made from the last presented frame: each pixel is the rounded average of
+// its source cell (cells by integer division, at least one pixel each); opaque black before
+// any frame was presented. 1, or 0 writing nothing when w or h is <= 0 or bytes < w * h * 4.
+// Results are cached per presented frame, size and block. Main thread (it reads the presented
+// frame under the render lock).
+VEL_API int VelThumbnailCreate(void* dst, size_t bytes, int width, int height);
+// The same thumbnail, then every block x block cell from (0, 0) (edge cells partial) becomes
+// its rounded average. A block below 2 gives the plain thumbnail.
+VEL_API int VelThumbnailCreateMosaic(void* dst, size_t bytes, int width, int height, int block);
+// Cell animation: steps a sprite through the cells of its .krx grid (row-major, the cell count
+// of the file or the whole grid; a sprite without a grid has one cell) every `ms` of the VEL
+// clock, looping. VEL steps every animation once per frame before composing; an animation
+// whose sprite was released ends (its handle goes stale). Main thread or under the render lock.
+//
+// A new animation from cell 0, timed from now; mode 1 loops (every mode loops). 0 for 0/stale
+// sprites or ms <= 0.
+VEL_API VelHandle VelAnimation(VelHandle sprite, int mode, int ms);
+// The frame time; setting it keeps the current cell. Get returns 0 for 0/stale; Set ignores
+// ms <= 0.
+VEL_API void VelAnimationSetTime(VelHandle animation, int ms);
+VEL_API int VelAnimationGetTime(VelHandle animation);
+// Back to cell 0, timed from now.
+VEL_API void VelAnimationReset(VelHandle animation);
+// Ends the animation; the sprite keeps the cell it shows. 0/stale: no-op.
+VEL_API void VelAnimationRelease(VelHandle animation);
+// The cell shown now (0-based), -1 for 0/stale.
+VEL_API int VelAnimationGetCell(VelHandle animation);
+
+// ---------------------------------------------------------------------------------------------
 // Random numbers from one seedable generator shared by every thread.
 // Restarts the sequence from seed. Any thread.
 VEL_API void VelRandomSeed(uint32_t seed);

@@ -1,0 +1,79 @@
+// Fuzz entry: arbitrary bytes as a snapshot (a save file's contents). The check must refuse
+// whatever the restore cannot take; what it accepts is restored.
+// FUZZ_SNAPSHOT_SEEDS=<folder> writes two valid snapshots of this entry's script there.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/engine_context.h"
+#include "engine/script/call_stack.h"
+#include "engine/script/interpreter.h"
+#include "platform/file_io.h"
+#include "save/save_point.h"
+#include "tests/support/engine_harness.h"
+#include "vel/headless/control.h"
+
+namespace {
+
+void Quiet(int, const char*, void*) {}
+
+struct Engine {
+  sorvane_test::EngineHarness h;
+  Engine() {
+    std::vector<uint32_t> code(64, 0x00010000u | kOpNop);
+    h.LoadCode(code, {16, 32});
+    AdvSaveContextInit(h.ctx());
+    AdvScriptReset(h.ctx());
+  }
+  ~Engine() {
+    AdvScriptReset(h.ctx());
+    AdvSaveContextUninit(h.ctx());
+  }
+  void WriteSeeds(const std::string& dir) {
+    EngineContext* ctx = h.ctx();
+    const uint32_t pc = ctx->script.runner.dwCodeBase + 8;
+    AdvSavePointTake(ctx, pc);
+    SaveContext& s = ctx->saveContext;
+    platform::AtomicFileWrite(dir + "/empty.bin", s.lpSnapshot, s.dwCursor);
+    for (int i = 0; i < kUserMemoryWords; ++i) ctx->script.UserMemory[i] = i;
+    ctx->callStack.nMemoryStackDepth = 2;
+    ctx->script.nIntStackCount = 3;
+    ctx->script.T = 4;
+    ctx->scriptThread = {1, 1, 0, 16, 1};
+    std::strcpy(ctx->playerName.szPlayerName, "name");
+    ctx->playerName.nNameLength = 4;
+    s.dwLoadAfterOffset = 32;
+    AdvDataEntryPush(ctx, pc + 4, kDataEntryGosub);
+    AdvDataEntryPush(ctx, pc + 12, kDataEntryClick);
+    AdvSavePointTake(ctx, pc);
+    platform::AtomicFileWrite(dir + "/filled.bin", s.lpSnapshot, s.dwCursor);
+    AdvScriptReset(ctx);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Engine* engine = [] {
+    VelHeadlessSetLogHook(Quiet, nullptr);
+    static Engine e;
+    if (const char* dir = std::getenv("FUZZ_SNAPSHOT_SEEDS")) e.WriteSeeds(dir);
+    return &e;
+  }();
+  EngineContext* ctx = engine->h.ctx();
+  SaveContext& s = ctx->saveContext;
+  if (size > kSnapshotBufferBytes || s.lpSnapshot == nullptr) return 0;
+  if (size) std::memcpy(s.lpSnapshot, data, size);
+  s.dwLoadedSize = static_cast<uint32_t>(size);
+  SnapshotError why{};
+  const int ok = AdvSnapshotCheck(ctx, s.lpSnapshot, size, &why);
+  if (AdvSavePointLoad(ctx) != ok) std::abort();  // the load entry and the check agree
+  if (ok) {
+    // What was restored takes again, whole, and reads back.
+    if (!AdvSavePointTake(ctx, ctx->script.runner.dwPc)) std::abort();
+    if (!AdvSnapshotCheck(ctx, s.lpSnapshot, s.dwCursor, &why)) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,160 @@
+// Screen thumbnails: the last presented frame box-filtered down (or up) to the thumbnail size,
+// optionally as a mosaic. A skip takes a save point per line, many per frame, so the result is
+// kept per presented frame, size and block.
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <vel/sprite.h>
+
+#include "vel/core/internal.h"
+
+namespace {
+
+struct ThumbnailCache {
+  bool bValid = false;
+  uint32_t nSerial = 0;
+  int nWidth = 0, nHeight = 0, nBlock = 0;
+  std::vector<uint32_t> pixels;
+};
+ThumbnailCache g_cache;
+
+inline uint32_t Rounded(uint64_t sum, uint64_t count) { return static_cast<uint32_t>((sum + count / 2) / count); }
+
+inline uint32_t Pack(uint64_t r, uint64_t g, uint64_t b, uint64_t count) {
+  return 0xFF000000u | Rounded(r, count) << 16 | Rounded(g, count) << 8 | Rounded(b, count);
+}
+
+// Cell i of n over a source extent: [i * extent / n, max(that + 1, (i + 1) * extent / n)).
+inline void Cell(int i, int n, int extent, int* from, int* to) {
+  *from = static_cast<int>(static_cast<int64_t>(i) * extent / n);
+  *to = std::max(*from + 1, static_cast<int>(static_cast<int64_t>(i + 1) * extent / n));
+}
+
+// Sums of rows [from, to) per column (at most 256 rows): red and blue packed in one word.
+void ColumnSums(const uint32_t* src, int sw, int from, int to, uint32_t* __restrict rb, uint32_t* __restrict g) {
+  const uint32_t* __restrict row = src + static_cast<size_t>(from) * sw;
+  for (int x = 0; x < sw; ++x) {
+    rb[x] = row[x] & 0x00FF00FFu;
+    g[x] = (row[x] >> 8) & 0xFFu;
+  }
+  for (int sy = from + 1; sy < to; ++sy) {
+    row = src + static_cast<size_t>(sy) * sw;
+    for (int x = 0; x < sw; ++x) {
+      rb[x] += row[x] & 0x00FF00FFu;
+      g[x] += (row[x] >> 8) & 0xFFu;
+    }
+  }
+}
+
+// Column sums first (a straight pass over each source row, which vectorises), then each
+// output pixel adds up its columns. Red and blue share a 32-bit word while each sum fits 16
+// bits, so the rows go in runs of at most 256 before the sums move to 64-bit totals.
+void BoxFilter(const uint32_t* src, int sw, int sh, uint32_t* dst, int w, int h) {
+  std::vector<int> x0(w), x1(w);
+  for (int x = 0; x < w; ++x) Cell(x, w, sw, &x0[x], &x1[x]);
+  int widest = 1;
+  for (int x = 0; x < w; ++x) widest = std::max(widest, x1[x] - x0[x]);
+  std::vector<uint32_t> rb(sw), g(sw);
+  std::vector<uint64_t> tr, tg, tb;
+  for (int y = 0; y < h; ++y) {
+    int y0, y1;
+    Cell(y, h, sh, &y0, &y1);
+    uint32_t* out = dst + static_cast<size_t>(y) * w;
+    const uint64_t rows = static_cast<uint64_t>(y1 - y0);
+    if (rows * static_cast<uint64_t>(widest) <= 256) {
+      // The usual case: a whole cell's red and blue sums still fit 16 bits each.
+      ColumnSums(src, sw, y0, y1, rb.data(), g.data());
+      for (int x = 0; x < w; ++x) {
+        uint32_t srb = 0, sg = 0;
+        for (int c = x0[x]; c < x1[x]; ++c) {
+          srb += rb[c];
+          sg += g[c];
+        }
+        out[x] = Pack(srb >> 16, sg, srb & 0xFFFFu, rows * static_cast<uint64_t>(x1[x] - x0[x]));
+      }
+      continue;
+    }
+    tr.assign(sw, 0);
+    tg.assign(sw, 0);
+    tb.assign(sw, 0);
+    for (int from = y0; from < y1; from += 256) {
+      const int to = std::min(y1, from + 256);
+      ColumnSums(src, sw, from, to, rb.data(), g.data());
+      for (int x = 0; x < sw; ++x) {
+        tr[x] += rb[x] >> 16;
+        tb[x] += rb[x] & 0xFFFFu;
+        tg[x] += g[x];
+      }
+    }
+    for (int x = 0; x < w; ++x) {
+      uint64_t r = 0, gg = 0, b = 0;
+      for (int c = x0[x]; c < x1[x]; ++c) {
+        r += tr[c];
+        gg += tg[c];
+        b += tb[c];
+      }
+      out[x] = Pack(r, gg, b, rows * static_cast<uint64_t>(x1[x] - x0[x]));
+    }
+  }
+}
+
+void Mosaic(uint32_t* px, int w, int h, int block) {
+  for (int by = 0; by < h; by += block) {
+    const int ey = std::min(h, by + block);
+    for (int bx = 0; bx < w; bx += block) {
+      const int ex = std::min(w, bx + block);
+      uint64_t r = 0, g = 0, b = 0;
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x) {
+          const uint32_t p = px[static_cast<size_t>(y) * w + x];
+          r += (p >> 16) & 0xFF;
+          g += (p >> 8) & 0xFF;
+          b += p & 0xFF;
+        }
+      const uint32_t v = Pack(r, g, b, static_cast<uint64_t>(ey - by) * (ex - bx));
+      for (int y = by; y < ey; ++y) std::fill(px + static_cast<size_t>(y) * w + bx, px + static_cast<size_t>(y) * w + ex, v);
+    }
+  }
+}
+
+int Thumbnail(void* dst, size_t bytes, int w, int h, int block) {
+  if (dst == nullptr || w <= 0 || h <= 0) return 0;
+  const uint64_t need = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u;
+  if (bytes < need) return 0;
+  if (block < 2) block = 0;
+  std::lock_guard<std::recursive_mutex> lock(vel::RenderLock());
+  const vel::FrameBuffer& f = vel::LastPresented();
+  const bool empty = f.pixels.empty() || f.width <= 0 || f.height <= 0;
+  ThumbnailCache& c = g_cache;
+  if (empty) {
+    uint32_t* out = static_cast<uint32_t*>(dst);
+    std::fill(out, out + need / 4, 0xFF000000u);
+    return 1;
+  }
+  const uint32_t serial = vel::PresentedSerial();
+  if (!(c.bValid && c.nSerial == serial && c.nWidth == w && c.nHeight == h && c.nBlock == block)) {
+    c.bValid = false;
+    c.pixels.resize(need / 4);
+    BoxFilter(f.pixels.data(), f.width, f.height, c.pixels.data(), w, h);
+    if (block) Mosaic(c.pixels.data(), w, h, block);
+    c.bValid = true;
+    c.nSerial = serial;
+    c.nWidth = w;
+    c.nHeight = h;
+    c.nBlock = block;
+  }
+  std::memcpy(dst, c.pixels.data(), need);
+  return 1;
+}
+
+}  // namespace
+
+VEL_API int VelThumbnailCreate(void* dst, size_t bytes, int width, int height) {
+  return Thumbnail(dst, bytes, width, height, 0);
+}
+
+VEL_API int VelThumbnailCreateMosaic(void* dst, size_t bytes, int width, int height, int block) {
+  return Thumbnail(dst, bytes, width, height, block);
+}
