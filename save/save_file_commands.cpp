@@ -40,14 +40,18 @@ void NewestSet(EngineContext* ctx, int32_t slot) {
 
 std::string Native(const std::string& cp932) { return platform::NativePathFromCp932(cp932); }
 
-// Size of the file, -1 when it is missing or not a regular file.
-long long FileSize(const std::string& cp932) {
-  struct stat st;
-  if (::stat(Native(cp932).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  return static_cast<long long>(st.st_size);
-}
 
-bool IsSave(int32_t slot) { return FileSize(AdvSaveSlotPath(slot, false)) > 0; }
+// A save is a file that opens for reading and holds at least one byte.
+bool IsSave(int32_t slot) {
+  const std::string path = AdvSaveSlotPath(slot, false);
+  if (path.empty()) return false;
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool some = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+  ::close(fd);
+  return some;
+}
 
 // Slots of the commands that take -1 as continue.dat: "" (after a level-0 line) for others.
 std::string SlotOrContinuePath(int32_t slot, const char* command) {
