@@ -324,7 +324,7 @@ void ActionsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   } else {
     // The check pass decodes into a scratch manager (it is large: kept, main thread only).
     static ActionManager scratch;
-    scratch = {};
+    std::memset(&scratch, 0, sizeof scratch);  // "= {}" would build an 8 MB temporary on the stack
     AdvActionStateLoad(in.Raw(), scratch);
   }
   in.Sync(at);
