@@ -7,31 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/wav_fixture.h"
 #include "tests/graphics_actions/actions_fixture.h"
 
 namespace actions_test {
 namespace {
 
-void Le(std::vector<char>& b, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-}
-
 // A 16-bit mono 48 kHz WAV held at 0.25.
 std::string WriteWav(const std::string& dir, uint32_t frames) {
-  std::vector<char> b;
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  Le(b, 36 + frames * 2, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Le(b, 16, 4);
-  Le(b, 1, 2);
-  Le(b, 1, 2);
-  Le(b, 48000, 4);
-  Le(b, 96000, 4);
-  Le(b, 2, 2);
-  Le(b, 16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  Le(b, frames * 2, 4);
-  for (uint32_t i = 0; i < frames; ++i) Le(b, 8192, 2);
+  const std::vector<uint8_t> w = sorvane_test::QuarterWav(frames);
+  const std::vector<char> b(w.begin(), w.end());
   const std::string path = dir + "/held.wav";
   std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
   return path;
