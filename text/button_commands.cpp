@@ -161,16 +161,21 @@ int AdvCmdBtnEnable(EngineContext* ctx) {
   return 1;
 }
 
-int AdvCmdBtnGetPush(EngineContext* ctx) {
+// The getters of a group's indexes: -1 and the command's own line for a group outside 0..15.
+static int GroupIndexResult(EngineContext* ctx, const char* bad_line, const char* trace, int32_t ButtonGroup::*word) {
   int32_t group = Pop(ctx);
   if (!GroupOk(group)) {
-    VelDebugPrintf(0, 0, "btn_get_push %d", group);
+    VelDebugPrintf(0, 0, bad_line, group);
     AdvResultSet(ctx, -1);
     return 1;
   }
-  AdvResultSet(ctx, Mgr(ctx)->Group[group].nPushIndex);
-  VelDebugPrintf(10, 0, "btn_get_push %d", group);
+  AdvResultSet(ctx, Mgr(ctx)->Group[group].*word);
+  VelDebugPrintf(10, 0, trace, group);
   return 1;
+}
+
+int AdvCmdBtnGetPush(EngineContext* ctx) {
+  return GroupIndexResult(ctx, "btn_get_push %d", "btn_get_push %d", &ButtonGroup::nPushIndex);
 }
 
 int AdvCmdBtnLock(EngineContext* ctx) {
@@ -218,27 +223,11 @@ int AdvCmdBtnSetHit(EngineContext* ctx) {
 }
 
 int AdvCmdBtnGetOnmouse(EngineContext* ctx) {
-  int32_t group = Pop(ctx);
-  if (!GroupOk(group)) {
-    VelDebugPrintf(0, 0, "***btn_get_onmouse %d over ID", group);
-    AdvResultSet(ctx, -1);
-    return 1;
-  }
-  AdvResultSet(ctx, Mgr(ctx)->Group[group].nOnIndex);
-  VelDebugPrintf(10, 0, "btn_get_onmouse %d", group);
-  return 1;
+  return GroupIndexResult(ctx, "***btn_get_onmouse %d over ID", "btn_get_onmouse %d", &ButtonGroup::nOnIndex);
 }
 
 int AdvCmdBtnGetOffmouse(EngineContext* ctx) {
-  int32_t group = Pop(ctx);
-  if (!GroupOk(group)) {
-    VelDebugPrintf(0, 0, "***btn_get_offmouse %d", group);
-    AdvResultSet(ctx, -1);
-    return 1;
-  }
-  AdvResultSet(ctx, Mgr(ctx)->Group[group].nOffIndex);
-  VelDebugPrintf(10, 0, "btn_get_offmouse %d", group);
-  return 1;
+  return GroupIndexResult(ctx, "***btn_get_offmouse %d", "btn_get_offmouse %d", &ButtonGroup::nOffIndex);
 }
 
 int AdvCmdBtnOnmouseClear(EngineContext* ctx) {
