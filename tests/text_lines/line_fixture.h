@@ -9,6 +9,7 @@
 #include "engine/script/interpreter.h"
 #include "tests/frame/frame_fixture.h"
 #include "tests/text/text_test_util.h"
+#include "graphics/graph_object.h"
 #include "text/message_window_state.h"
 #include "text/text_line.h"
 
