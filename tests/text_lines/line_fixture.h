@@ -57,7 +57,7 @@ class LineTest : public frame_test::FrameTest {
   uint32_t Phase() { return W().TextState & 0xFFFF; }
   int Depth() { return ctx()->script.runner.nScriptPointDepth; }
   // The read-mark index the assembler gave a text.
-  int32_t Mark(const char* text) { return AdvTextReadMarkGet(ctx(), h->Symbol(text)); }
+  int32_t Id(const char* name) { return static_cast<int32_t>(h->Symbol(name)); }
   bool ReadBit(int32_t i) { return (bitmap_[i >> 3] >> (i & 7)) & 1; }
   // Steps until the script has run the window set-up and the first line (r1 untouched).
   void StartLine() {
