@@ -113,6 +113,9 @@ std::recursive_mutex& RenderLock();
 const InputSink& InputModelSink();
 void InputSampleFrame();  // once per frame, after the pump
 void InputReset();
+// Headless replay of VEL_INPUT: read at VelInit, fed to the input model before each pump.
+void InputReplayLoad();
+void InputReplayFrame(uint32_t frame);
 
 // ---- logging -------------------------------------------------------------------------------
 // Capture hook for tests (the headless control sets it). Lines are CP932 as given.
