@@ -57,11 +57,3 @@ int AdvVoiceLoadBusyIs(EngineContext* ctx) {
   (void)ctx;
   return AdvVoiceLoadingIs();
 }
-
-int AdvVoicePlayingIs(EngineContext* ctx) {
-  for (int i = 0; i < 8; ++i) {
-    VelHandle h = ctx->soundState.voiceChannels[i].hSound;
-    if (h != 0 && VelSoundPlayIs(h)) return 1;
-  }
-  return 0;
-}

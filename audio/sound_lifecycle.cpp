@@ -10,6 +10,8 @@ void AdvSeChannelsRelease(EngineContext* ctx) {
     VelSoundRelease(c.hSound);
     c = {};
   }
+  // A wait on a released channel would make the next effect command after a load do nothing.
+  ctx->soundState.nSeWaitChannel = 0;
 }
 
 void AdvBgmReleaseAll(EngineContext* ctx) {

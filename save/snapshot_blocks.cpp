@@ -8,6 +8,8 @@
 
 #include "engine/engine_context.h"
 #include "engine/script/call_stack.h"
+#include "audio/sound_blocks.h"
+#include "audio/voice_snapshot.h"
 #include "graphics/action.h"
 #include "text/message_window_snapshot.h"
 #include <vel/vel.h>
@@ -18,9 +20,6 @@ constexpr uint32_t kFxTerminator = 0xFFFFFFFF;
 constexpr int kSavedLayers = 64;
 constexpr int kSavedButtonGroups = 4;
 constexpr size_t kChoiceBytes = 28;
-constexpr size_t kBgmBytes = 184;
-constexpr size_t kSeBytes = 1204;
-constexpr size_t kBgvBytes = 1376;
 constexpr size_t kHistoryBytes = 62980;
 constexpr int kActionContexts = 16;
 
@@ -283,16 +282,42 @@ void FxWrite(EngineContext*, SnapshotOut& out) { out.Field(kFxTerminator); }
 
 void FxRead(SnapshotIn& in, EngineContext*, bool) { StagedWords(in, 1, kFxTerminator, "fx entry"); }
 
-// ---- blocks 15-18: sound and history (staged, fixed size) ----------------------------------------
-// Block 17 (auto-pan table and background voices) is the sound state's: its layout plugs in
-// here with the sound branch.
+// ---- blocks 15-17: BGM, sound effects, auto-pan and background voices ---------------------------
+// Each owner's layout reads through the plain reader; a refusal names the block.
 
-void BgmWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kBgmBytes); }
-void BgmRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kBgmBytes); }
-void SeWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kSeBytes); }
-void SeRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kSeBytes); }
-void BgvWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kBgvBytes); }
-void BgvRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kBgvBytes); }
+void BgmWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvBgmBlockWrite(ctx, out.Raw());
+  out.Sync();
+}
+void BgmRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const bool ok = AdvBgmBlockRead(in.Raw(), ctx, apply);
+  in.Sync(at);
+  in.Require(ok, at, "BGM records refused");
+}
+void SeWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvSeBlockWrite(ctx, out.Raw());
+  out.Sync();
+}
+void SeRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const bool ok = AdvSeBlockRead(in.Raw(), ctx, apply);
+  in.Sync(at);
+  in.Require(ok, at, "sound-effect records refused");
+}
+void BgvWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvVoiceSnapshotWrite(out.Raw(), ctx);
+  out.Sync();
+}
+void BgvRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const int ok = AdvVoiceSnapshotRead(in.Raw(), ctx, apply);
+  in.Sync(at);
+  in.Require(ok != 0, at, "auto-pan or background-voice records refused");
+}
+
+// ---- block 18: history (staged, fixed size) --------------------------------------------------------
+
 void HistoryWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kHistoryBytes); }
 void HistoryRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kHistoryBytes); }
 
@@ -324,7 +349,7 @@ void ActionsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   } else {
     // The check pass decodes into a scratch manager (it is large: kept, main thread only).
     static ActionManager scratch;
-    scratch = {};
+    std::memset(&scratch, 0, sizeof scratch);  // "= {}" would build an 8 MB temporary on the stack
     AdvActionStateLoad(in.Raw(), scratch);
   }
   in.Sync(at);

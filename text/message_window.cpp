@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "audio/voice_stubs.h"
+#include "audio/voice.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
 #include "engine/startup/startup_globals.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio/voice_stubs.h"
+#include "audio/voice.h"
 #include "engine/engine_context.h"
 #include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/voice_stubs.h"
+#include "audio/voice.h"
 #include "engine/engine_context.h"
 #include "engine/startup/startup_globals.h"
 #include "graphics/graphic_data.h"

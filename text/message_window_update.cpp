@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "audio/sound_frame.h"
-#include "audio/voice_stubs.h"
+#include "audio/voice.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
 #include "engine/script/call_stack.h"

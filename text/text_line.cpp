@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "audio/voice_load_stubs.h"
-#include "audio/voice_stubs.h"
+#include "audio/voice.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
 #include "engine/script/call_stack.h"
@@ -90,20 +90,7 @@ void VoiceNameGet(EngineContext* ctx, uint32_t voiceId, char out[33]) {
 
 bool HeroVoiceRefused(const char* name) {
   return bHeroVoicePresent == 0 && nHeroPrefixLength > 0 &&
-         std::strncmp(name, "VO_SORAHIKOKU", static_cast<size_t>(nHeroPrefixLength)) == 0;
-}
-
-bool KeyBegins(const char* key, const char* name) {
-  const size_t n = strnlen(key, kSoundNameBytes);
-  if (n == 0) return false;
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char a = static_cast<unsigned char>(key[i]), b = static_cast<unsigned char>(name[i]);
-    if (b == 0) return false;
-    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 32);
-    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-    if (a != b) return false;
-  }
-  return true;
+         std::strncmp(name, kHeroVoicePrefix, static_cast<size_t>(nHeroPrefixLength)) == 0;
 }
 
 void VoiceKeep(EngineContext* ctx, MessageWindow* w, const char* name, const char* trace) {
@@ -259,7 +246,7 @@ void AdvLineVoicePlay(EngineContext* ctx, MessageWindow* w, uint32_t voiceId) {
       const SoundState& s = ctx->soundState;
       const VoiceCategory* cat = nullptr;
       for (const VoiceCategory& c : s.voiceCategories)
-        if (c.bInit && KeyBegins(c.szKey, name)) {
+        if (c.bInit && VoiceKeyMatches(c.szKey, name, false)) {
           cat = &c;
           break;
         }
@@ -472,14 +459,5 @@ int AdvHistorySet(EngineContext* ctx, int ex) {
   AdvHistoryWrite(log, nullptr, ex ? kHistoryCommitEx : kHistoryCommit);
   PairFromDefaults(&w);
   VelFontSetColor(w.dwColour, w.dwEdgeColour);
-  return 1;
-}
-
-// ---- voice calls owned by the voice module -------------------------------------------------------
-
-// Stand-ins until the voice module's own definitions link in (they take precedence).
-__attribute__((weak)) void AdvVoiceCallStart(EngineContext* ctx) { (void)ctx; }
-__attribute__((weak)) int AdvVoiceAudibleIs(EngineContext* ctx) {
-  (void)ctx;
   return 1;
 }

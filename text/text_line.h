@@ -46,10 +46,6 @@ void AdvTextAsyncFinish(EngineContext* ctx);
 // Engine reset and load: a line waiting for its voice is dropped after its job has ended.
 void AdvTextAsyncCancel(EngineContext* ctx);
 
-// The voice calls of other modules the line uses.
-void AdvVoiceCallStart(EngineContext* ctx);
-int AdvVoiceAudibleIs(EngineContext* ctx);
-
 // Group 0x02 handlers (arguments in pop order; see the catalogue rows).
 int AdvCmdText(EngineContext* ctx);
 int AdvCmdTextH(EngineContext* ctx);

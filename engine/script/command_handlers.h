@@ -14,3 +14,8 @@
 #include "graphics/run_commands.h"
 #include "graphics/sprite_commands.h"
 #include "save/save_commands.h"
+#include "audio/bgm_commands.h"
+#include "audio/se_commands.h"
+#include "audio/voice_commands.h"
+#include "text/button_commands.h"
+#include "text/select_commands.h"

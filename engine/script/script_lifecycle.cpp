@@ -6,6 +6,7 @@
 #include "engine/script/script_state.h"
 #include <vel/vel.h>
 #include "graphics/display_queue.h"
+#include "text/select.h"
 #include "text/text_line.h"
 
 void AdvScriptReset(EngineContext* ctx) {
@@ -21,11 +22,13 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
-  AdvSaveContextReset(ctx);  // after the buttons' release, once that joins the order
+  AdvButtonReleaseAll(ctx);
+  AdvSaveContextReset(ctx);
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);
   AdvLayerReleaseAll(ctx);
+  AdvSelectReset(ctx);
   ctx->scriptThread = {};
   AdvActionReleaseAll(ctx);
   ctx->waitState = {};

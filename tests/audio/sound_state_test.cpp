@@ -254,7 +254,7 @@ TEST_F(SoundStateTest, SceneSkipOpensOnlyBgmForLater) {
     ctx_->words.dwHistorySkip = which == 1;
     Calls();
     SoundParams p{1, 10, 20, 0};
-    EXPECT_EQ(AdvSoundLoad(ctx_, "BGM01", 3, &p), 0u);  // the deck is not built: 0
+    EXPECT_NE(AdvSoundLoad(ctx_, "BGM01", 3, &p), 0u);  // a reservation
     EXPECT_EQ(AdvSoundLoad(ctx_, "SE1", 5, nullptr), 0u);
     EXPECT_EQ(AdvSoundLoad(ctx_, "VO_X", 1, nullptr), 0u);
     EXPECT_EQ(Calls(), std::vector<std::string>{"LoadSetReserved(BGM01,3)"});

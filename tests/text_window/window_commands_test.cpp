@@ -216,10 +216,12 @@ TEST_F(WindowTest, WaitEndKeepsTheSkipIconAndCutsTheVoiceOnlyForWaitingLines) {
   MessageWindowModeIconSet(ctx, &W(), 1);
   EXPECT_TRUE(Shown(W().Icon[1].lpObject)) << "the skip icon shows outside a click wait";
   W().TextState = 0x10002;
+  // A voice still sounding on channel 0 (a handle VEL no longer knows does for the release).
+  ctx->soundState.voiceChannels[0].hSound = 0x7FFFFFF0;
   MessageWindowWaitEnd(ctx);
   EXPECT_TRUE(Shown(W().Icon[1].lpObject));
   EXPECT_EQ(W().TextState, 0u);
-  EXPECT_TRUE(Logged("AdvVoiceChannelRelease: voices are not built yet", 16));
+  EXPECT_EQ(ctx->soundState.voiceChannels[0].hSound, 0u) << "the voice cut released it";
 
   MessageWindowModeIconSet(ctx, &W(), 0);
   EXPECT_FALSE(Shown(W().Icon[1].lpObject));

@@ -150,7 +150,7 @@ TEST_F(SoundTest, OggDecodesWithItsLengthAndEnergy) {
 TEST_F(SoundTest, LongOggStreamsAndLoops) {
   std::vector<uint8_t> ogg;
   ASSERT_TRUE(DemoOggEncode(Sine(200.0, 8000, 8000 * 11, 0.5f), 1, 8000, &ogg));
-  VelHandle h = VelSoundLoad(Put("long.ogg", ogg).c_str(), 3, nullptr);
+  VelHandle h = VelSoundLoad(Put("long.ogg", ogg).c_str(), 5, nullptr);  // BGM would go on
   ASSERT_NE(h, 0u);
   VelHeadlessSoundInfo info{};
   VelHeadlessSoundGetInfo(h, &info);

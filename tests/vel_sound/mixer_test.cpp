@@ -105,7 +105,8 @@ TEST_F(SoundTest, PauseHoldsThePhaseAndResumeFadesBackIn) {
 TEST_F(SoundTest, PlayRestartsAndClearsAPause) {
   std::vector<float> ramp(3000);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i) / 4096.0f;
-  VelHandle h = VelSoundLoad(PutFloat("ramp.wav", ramp).c_str(), 3, nullptr);
+  // A sound-effect type: a BGM played again goes on instead (its deck rule).
+  VelHandle h = VelSoundLoad(PutFloat("ramp.wav", ramp).c_str(), 5, nullptr);
   EXPECT_EQ(VelSoundGetState(h), VEL_SOUND_LOADED);
   EXPECT_EQ(VelSoundPlayIs(h), 0);
   VelSoundPlay(h, 0);

@@ -34,9 +34,9 @@ TEST_F(SoundTest, ZeroAndReleasedHandlesAreNoOps) {
   // A new sound never gets an old handle.
   VelHandle again = VelSoundLoad((dir_ + "/dc.wav").c_str(), 5, nullptr);
   EXPECT_GT(again, h);
-  // The deck calls are not built: they answer their fallbacks.
-  EXPECT_EQ(VelSoundLoadSetReserved("BGM01", 3, nullptr), 0u);
-  EXPECT_EQ(VelSoundGetStatus(0), -1);
+  // No BGM deck is live.
+  EXPECT_EQ(VelSoundGetStatus(0), 0);
+  EXPECT_EQ(VelSoundGetStatus(2), -1);
   EXPECT_EQ(VelSoundGetNowChannel(), -1);
   EXPECT_EQ(VelSoundGetChannelCount(3), 0);
 }

@@ -230,5 +230,9 @@ bool DemoSoundsWrite(const std::string& dataDir) {
         !FileWrite(dir + v.name + ".ogg", ogg))
       return false;
   }
-  return true;
+  // A .mix list: two characters speaking at once, one 32-byte NUL-padded name per record.
+  std::vector<uint8_t> mix(64, 0);
+  std::memcpy(mix.data(), "VO_MIO0002", 10);
+  std::memcpy(mix.data() + 32, "VO_SORAHIKOKU0002", 17);
+  return FileWrite(dir + "VO_DUET0001.mix", mix);
 }

@@ -79,7 +79,7 @@ void GetWindowRect(int* x, int* y, int* w, int* h) {
 }
 
 const PresentDriver kHeadless{"headless", Init, Shutdown, Pump, PresentFrame, nullptr, nullptr,
-                              nullptr, GetWindowRect, nullptr};
+                              nullptr, GetWindowRect, nullptr, nullptr};
 
 }  // namespace
 

@@ -206,6 +206,7 @@ void AudioStop() {
 
 void AudioFrameStart() {
   if (g_out.driver) g_out.driver->frame_start(VeltimeGetTime());
+  DeckFrameStart();
   SoundNotesFlush();
 }
 

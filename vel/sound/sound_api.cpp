@@ -82,6 +82,7 @@ void SoundsClear() {
     std::lock_guard<std::mutex> lock(SoundMutex());
     old.swap(Sources());
     SourcesReleasedFree();
+    DeckClear();
     PrimaryVolume() = 10000;
     std::fill(TypeVolumes(), TypeVolumes() + kSoundTypes, 10000);
     VoiceSpeedOffset() = 0.0f;
@@ -103,6 +104,36 @@ using namespace vel;
     return fallback;                                                \
   }
 
+namespace vel {
+
+std::unique_ptr<Source> SourceFromFile(const char* path, std::string* why, bool* cut) {
+  why->clear();
+  void* raw = nullptr;
+  uint32_t size = 0;
+  if (!VelFileReadAll(path, &raw, &size)) return nullptr;
+  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<uint8_t*>(raw), static_cast<uint8_t*>(raw) + size);
+  VelMemoryFree(raw);
+  auto s = std::make_unique<Source>();
+  if (!SoundDataFromBytes(bytes, &s->data, why, cut)) return nullptr;
+  if (s->data.ogg && s->data.bytes) {  // kept only when it streams
+    s->stream = std::make_unique<OggStream>(s->data.bytes);
+    if (!s->stream->Ok()) {
+      *why = "not Ogg Vorbis we can play";
+      return nullptr;
+    }
+  }
+  s->path = path;
+  return s;
+}
+
+uint32_t SourceHandleNext() {
+  uint32_t h = g_next_handle++;
+  if (g_next_handle == 0) g_next_handle = 1;
+  return h;
+}
+
+}  // namespace vel
+
 VEL_API VelHandle VelSoundLoad(const char* path, int type, const SoundParams* params) {
   if (SoundCallLogOn()) SoundCallLog("Load(%s,%d)", path ? path : "", type);
   if (path == nullptr || *path == 0) return 0;
@@ -110,34 +141,29 @@ VEL_API VelHandle VelSoundLoad(const char* path, int type, const SoundParams* pa
     VelDebugPrintf(0, 0, "sound: %s: no sound type %d", path, type);
     return 0;
   }
-  void* raw = nullptr;
-  uint32_t size = 0;
-  if (!VelFileReadAll(path, &raw, &size)) return 0;
-  auto bytes = std::make_shared<std::vector<uint8_t>>(static_cast<uint8_t*>(raw), static_cast<uint8_t*>(raw) + size);
-  VelMemoryFree(raw);
-  auto s = std::make_unique<Source>();
+  if (type == 3) {
+    std::lock_guard<std::mutex> lock(SoundMutex());
+    if (uint32_t same = DeckShareFind(path, params)) return same;
+  }
   std::string why;
   bool cut = false;
-  if (!SoundDataFromBytes(bytes, &s->data, &why, &cut)) {
-    VelDebugPrintf(0, 0, "sound: %s: %s", path, why.c_str());
+  std::unique_ptr<Source> s = SourceFromFile(path, &why, &cut);
+  if (!s) {
+    if (!why.empty()) VelDebugPrintf(0, 0, "sound: %s: %s", path, why.c_str());
     return 0;
   }
   if (cut) VelDebugPrintf(16, 0, "sound: %s: its data runs past the end of the file; cut to what is there", path);
-  if (s->data.ogg && s->data.bytes) {  // kept only when it streams
-    s->stream = std::make_unique<OggStream>(s->data.bytes);
-    if (!s->stream->Ok()) {
-      VelDebugPrintf(0, 0, "sound: %s: not Ogg Vorbis we can play", path);
-      return 0;
-    }
-  }
   s->type = type;
-  s->path = path;
   if (params) s->params = *params;
-  std::lock_guard<std::mutex> lock(SoundMutex());
-  s->handle = g_next_handle++;
-  if (g_next_handle == 0) g_next_handle = 1;
-  VelHandle h = s->handle;
-  Sources().push_back(std::move(s));
+  std::vector<std::unique_ptr<Source>> retired;
+  VelHandle h;
+  {
+    std::lock_guard<std::mutex> lock(SoundMutex());
+    s->handle = SourceHandleNext();
+    h = s->handle;
+    Sources().push_back(std::move(s));
+    if (type == 3) DeckPush(h, &retired);
+  }
   return h;
 }
 
@@ -148,6 +174,7 @@ VEL_API void VelSoundRelease(VelHandle h) {
   {
     std::lock_guard<std::mutex> lock(SoundMutex());
     gone = SourceDetach(h);
+    DeckForget(h);
   }
 }
 
@@ -163,24 +190,27 @@ static void PlayCommon(Source* s, int loop, uint32_t fade_frames) {
 VEL_API void VelSoundPlay(VelHandle h, int loop) {
   if (SoundCallLogOn()) SoundCallLog("Play(%u,%d)", h, loop);
   SOUND_RESOLVE(s, h, );
+  if (s->type == 3 && !DeckPlay(*s, loop, 0)) return;
   PlayCommon(s, loop, 0);
 }
 
 VEL_API void VelSoundPlayFade(VelHandle h, int loop, int ms) {
   if (SoundCallLogOn()) SoundCallLog("PlayFade(%u,%d,%d)", h, loop, ms);
   SOUND_RESOLVE(s, h, );
+  if (s->type == 3 && !DeckPlay(*s, loop, ms)) return;
   PlayCommon(s, loop, FramesOf(ms));
 }
 
 VEL_API int VelSoundPlayIs(VelHandle h) {
   SOUND_RESOLVE(s, h, 0);
-  return Audible(s->phase) ? 1 : 0;
+  return Audible(s->phase) || s->reserve_pending ? 1 : 0;
 }
 
 VEL_API void VelSoundStopFade(VelHandle h, int ms) {
   if (SoundCallLogOn()) SoundCallLog("StopFade(%u,%d)", h, ms);
   SOUND_RESOLVE(s, h, );
-  if (s->phase == Phase::kPaused) {
+  if (s->reserved || s->phase == Phase::kPaused) {
+    s->reserve_pending = false;
     s->phase = Phase::kStopped;  // already silent
     return;
   }
@@ -193,7 +223,8 @@ VEL_API void VelSoundStopFade(VelHandle h, int ms) {
 VEL_API void VelSoundStop(VelHandle h) {
   if (SoundCallLogOn()) SoundCallLog("Stop(%u)", h);
   SOUND_RESOLVE(s, h, );
-  if (s->phase == Phase::kPaused) {
+  if (s->reserved || s->phase == Phase::kPaused) {
+    s->reserve_pending = false;
     s->phase = Phase::kStopped;
     return;
   }
@@ -219,6 +250,7 @@ VEL_API void VelSoundPause(VelHandle h, int pause, int ms) {
 
 VEL_API int VelSoundGetState(VelHandle h) {
   SOUND_RESOLVE(s, h, VEL_SOUND_STOPPED);
+  if (s->reserve_pending) return VEL_SOUND_PLAYING;
   switch (s->phase) {
     case Phase::kLoaded: return VEL_SOUND_LOADED;
     case Phase::kPlaying: return VEL_SOUND_PLAYING;
@@ -273,44 +305,4 @@ VEL_API float VelSetVoiceSpeed(float offset) {
 VEL_API float VelGetVoiceSpeed() {
   std::lock_guard<std::mutex> lock(SoundMutex());
   return VoiceSpeedOffset();
-}
-
-VEL_API uint32_t VelSoundLoadSetReserved(const char* name, int type, const SoundParams* params) {
-  if (SoundCallLogOn()) SoundCallLog("LoadSetReserved(%s,%d)", name ? name : "", type);
-  (void)params;
-  return 0;
-}
-
-VEL_API int VelSoundSetReserved(int type, uint32_t h, int value) {
-  if (SoundCallLogOn()) SoundCallLog("SetReserved(%d,%u,%d)", type, h, value);
-  return 0;
-}
-
-VEL_API void VelSoundReleaseEx(int type) {
-  if (SoundCallLogOn()) SoundCallLog("ReleaseEx(%d)", type);
-}
-
-VEL_API int VelSoundGetParam(int channel, int n) {
-  (void)channel;
-  (void)n;
-  return 0;
-}
-
-VEL_API int VelSoundGetParamByType(int type, int channel, int n) {
-  (void)type;
-  (void)channel;
-  (void)n;
-  return 0;
-}
-
-VEL_API int VelSoundGetStatus(int channel) {
-  (void)channel;
-  return -1;
-}
-
-VEL_API int VelSoundGetNowChannel() { return -1; }
-
-VEL_API int VelSoundGetChannelCount(int type) {
-  (void)type;
-  return 0;
 }

@@ -132,6 +132,13 @@ struct Source {
   uint64_t ipos = 0;            // sequential index of the current frame
   double frac = 0.0;
   uint64_t frames_out = 0;      // output frames since the start (tests)
+  // BGM decks (sound_deck.cpp): a reservation holds a base name and params until the frame
+  // start opens it; a sound faded out by a newer deck is freed once it has stopped.
+  bool reserved = false;
+  bool reserve_pending = false;
+  int reserve_loop = 0;
+  int reserve_ms = 0;
+  bool free_at_stop = false;
 };
 
 std::mutex& SoundMutex();
@@ -158,6 +165,31 @@ std::unique_ptr<Source> SourceDetach(uint32_t h);
 void SourcesReleasedFree();
 // Logs decode errors noted by the mixer (main thread, frame start).
 void SoundNotesFlush();
+
+// ---- BGM decks (sound_deck.cpp) ------------------------------------------------------------
+// Type-3 sounds live in two decks: 0 the newest, 1 the one before it.
+constexpr int kDeckCount = 2;
+// Before a type-3 load (mutex held): the deck-0 handle when it holds the same base name
+// (case-insensitive, extension ignored) with equal params and plays or is paused, else 0.
+uint32_t DeckShareFind(const char* path, const SoundParams* params);
+// After a type-3 source was added (mutex held): deck 0 moves to deck 1, whose source is
+// detached into *retired (freed by the caller outside the lock).
+void DeckPush(uint32_t h, std::vector<std::unique_ptr<Source>>* retired);
+// A type-3 play (mutex held): false when the deck rule handled it (a playing one goes on, a
+// paused one resumes, a reservation is marked pending); true to start it normally. Either way
+// it becomes current and the other deck fades out over ms.
+bool DeckPlay(Source& s, int loop, int ms);
+// A source leaves the table (mutex held).
+void DeckForget(uint32_t h);
+// Frame start (main thread): opens pending reservations and frees what faded out.
+void DeckFrameStart();
+// Source from a file read whole; nullptr with *why set (empty why: missing file).
+std::unique_ptr<Source> SourceFromFile(const char* path, std::string* why, bool* cut);
+bool SourceLive(const Source& s);
+// Empties both decks (VelUninit; mutex held).
+void DeckClear();
+// The next sound handle (mutex held).
+uint32_t SourceHandleNext();
 
 // ---- outputs (drivers.cpp) ------------------------------------------------------------------
 // Chosen at VelInit (headless: null or recording; window: SDL, else null), closed at VelUninit

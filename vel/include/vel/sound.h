@@ -69,12 +69,33 @@ VEL_API void VelSoundSetPanChannel(VelHandle h, int pan);
 VEL_API float VelSetVoiceSpeed(float offset);
 VEL_API float VelGetVoiceSpeed();
 
-// The BGM deck. Not built yet: each returns 0 (-1 where named) and does nothing.
+// The BGM decks. Type-3 sounds live in two decks: deck 0 the newest, deck 1 the one before.
+// Loading a type-3 sound (VelSoundLoad or VelSoundLoadSetReserved) gives back deck 0's handle
+// when deck 0 plays or holds paused the same name (case-insensitive, ".ogg"/".wav" ignored)
+// with equal params; otherwise deck 0 moves to deck 1 and whatever deck 1 held is freed.
+// Playing a type-3 sound makes it current; a playing other deck fades out over the same ms and
+// is freed when it has stopped (a pending reservation there is cancelled). Playing one that
+// plays goes on; a paused one resumes with the fade.
+
+// A BGM to be opened later (type 3 only; other types give 0): holds name and params. Played,
+// it is opened at the next frame start (name + ".ogg", then ".wav") when still in a deck and
+// starts then; one that does not open logs "sound load error [name]" and ends. Until then
+// VelSoundPlayIs is nonzero and VelSoundGetState says playing.
 VEL_API uint32_t VelSoundLoadSetReserved(const char* name, int type, const SoundParams* params);
+// (3, h, 0) cancels a pending start (the reservation ends). 1 when one was cancelled, else 0.
 VEL_API int VelSoundSetReserved(int type, uint32_t h, int value);
+// Frees every sound of the type, reservations included.
 VEL_API void VelSoundReleaseEx(int type);
-VEL_API int VelSoundGetParam(int channel, int n);
+// Parameter n of a channel: for type 3 the channel is a deck (0, 1); for other types the
+// ch-th live sound of the type in load order. n: 0 state (0 none, 1 loaded, 2 playing,
+// 3 paused, 4 stopping, 5 reserved), 1 position ms, 2 length ms, 3 channel volume, 4 loop,
+// 5 file rate, 18 live (1) or idle (0). Anything else, or no such channel: 0.
 VEL_API int VelSoundGetParamByType(int type, int channel, int n);
-VEL_API int VelSoundGetStatus(int channel);  // -1
-VEL_API int VelSoundGetNowChannel();         // -1
+// VelSoundGetParamByType (3, channel, n).
+VEL_API int VelSoundGetParam(int channel, int n);
+// A deck's state number (n 0 above); -1 for a channel other than 0 and 1.
+VEL_API int VelSoundGetStatus(int channel);
+// The deck of the type-3 sound last started while it is live, else -1.
+VEL_API int VelSoundGetNowChannel();
+// Live decks (type 3) or live sounds of the type: loaded, playing, paused, stopping, reserved.
 VEL_API int VelSoundGetChannelCount(int type);

@@ -1,0 +1,3 @@
+#include "save/history_loading.h"
+
+uint32_t bHistoryLoading;
