@@ -244,17 +244,21 @@ void AdvLineVoicePlay(EngineContext* ctx, MessageWindow* w, uint32_t voiceId) {
     VoiceNameGet(ctx, voiceId, name);
     if (name[0] != 0 && !HeroVoiceRefused(name)) {
       const SoundState& s = ctx->soundState;
-      const VoiceCategory* cat = nullptr;
-      for (const VoiceCategory& c : s.voiceCategories)
-        if (c.bInit && VoiceKeyMatches(c.szKey, name, false)) {
-          cat = &c;
-          break;
-        }
-      bool play = false;
-      if (cat != nullptr) {
-        play = cat->bEnable && cat->nVolume > 0;
-      } else if (s.defaultVoiceCategory.bInit && s.defaultVoiceCategory.bEnable) {
-        play = s.defaultVoiceCategory.nVolume > 0;
+      // Categories count only while they are switched on, as for the voice's own volume; a
+      // game that never sets them up still hears its lines.
+      bool play = true;
+      if (s.bVoiceCategoryOn) {
+        const VoiceCategory* cat = nullptr;
+        for (const VoiceCategory& c : s.voiceCategories)
+          if (c.bInit && VoiceKeyMatches(c.szKey, name, false)) {
+            cat = &c;
+            break;
+          }
+        const VoiceCategory& d = s.defaultVoiceCategory;
+        if (cat != nullptr)
+          play = cat->bEnable && cat->nVolume > 0;
+        else
+          play = d.bInit && d.bEnable && d.nVolume > 0;
       }
       if (!play) {
         VoiceKeep(ctx, w, name, "text");  // kept for replay and the history, not played
