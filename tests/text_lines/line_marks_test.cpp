@@ -201,5 +201,21 @@ TEST_F(LineTest, LinesBeforeTheWindowAreRefusedByName) {
   EXPECT_TRUE(Logged("text initialize error : text*", 0));
 }
 
+TEST_F(LineTest, LongPageTextAndLongVoiceNamesAreCutWhole) {
+  Script(kTexts, "    call text(0x0FFFFFFF, 0x0FFFFFFF, t_a, 0)\n");
+  Step();
+  // The page text keeps whole characters within 4095 bytes; the layout still had all of it.
+  std::memset(W().szText, 'a', 4094);
+  W().szText[4094] = 0;
+  MessageWindowTextAppend(ctx(), &W(), static_cast<uint32_t>(Id("t_b")));
+  EXPECT_EQ(std::strlen(W().szText), 4094u) << "no half character at the end";
+  EXPECT_TRUE(Logged("text_cat : the page text is cut at 4095 bytes", 16));
+  // A 32-byte voice name keeps 31 bytes and its NUL from a string variable (kept, not played: no category matches).
+  ctx()->soundState.bVoiceCategoryOn = 1;
+  std::strcpy(ctx()->stringVariables.szSlots[4], "VO_ABCDEFGHIJKLMNOPQRSTUVWXYZ012");
+  AdvLineVoicePlay(ctx(), &W(), 0x10000004);
+  EXPECT_STREQ(W().szVoice, "VO_ABCDEFGHIJKLMNOPQRSTUVWXYZ01");
+}
+
 }  // namespace
 }  // namespace lines_test
