@@ -97,7 +97,9 @@ TEST_F(Reveal, FullHdIndexesRiseInReadingOrder) {
   uint32_t last = 0;
   for (int line = 0; line * 26 < 1080; ++line) {
     const uint32_t first = m_.lpIndex[static_cast<size_t>(line) * 26 * m_.nStride];
-    if (line > 0) EXPECT_GT(first, last) << "line " << line;
+    if (line > 0) {
+      EXPECT_GT(first, last) << "line " << line;
+    }
     last = m_.lpIndex[static_cast<size_t>(line) * 26 * m_.nStride + 1943];
   }
   EXPECT_GT(last, 65535u);
