@@ -3,12 +3,17 @@
 // Warm: the glyph cache holds every glyph; cold: the cache is emptied before each layout.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include <vel/vel.h>
 #include "engine/engine_context.h"
+#include "text/message_window_state.h"
 #include "text/text_layout.h"
+#include "text/text_reveal.h"
 #include "vel/headless/control.h"
 
 namespace {
@@ -80,6 +85,61 @@ void BM_TextLinesCold(benchmark::State& state) {
   Done(s);
 }
 BENCHMARK(BM_TextLinesCold)->Unit(benchmark::kMicrosecond);
+
+// A whole line as the text command draws it (warm cache): the name into the 64-row name
+// sprite, the three-line text into the text sprite with its reveal record, then the prepare
+// that hides it. Budget: 1 ms.
+void BM_TextLineWhole(benchmark::State& state) {
+  Scene s = Init();
+  TextRevealBufferFree(&s.mask);
+  TextRevealBufferAlloc(1024, 256, 24, 12, &s.mask);
+  const VelHandle name = VelSpriteCreate(s.render, 1024, 64, 10);
+  uint32_t pair[2] = {0xFFFFFFFF, 0xFF000000};
+  Layout(s);
+  for (auto _ : state) {
+    VelSpritePaint(name, nullptr, 0);
+    int32_t nx = 0, ny = 2;
+    AdvTextLayout(s.ctx, name, "Aki", &nx, &ny, 1024, 64, 24, 0, pair, nullptr);
+    VelSpritePaint(s.sprite, nullptr, 0);
+    GlyphRectListClear(&LineGlyphRects);
+    int32_t x = 0, y = 0;
+    benchmark::DoNotOptimize(AdvTextLayout(s.ctx, s.sprite, s.text.c_str(), &x, &y, 1000, 256, 24, 12, pair, &s.mask));
+    TextRevealPrepare(s.ctx, s.sprite, &s.mask);
+  }
+  VelSpriteRelease(s.render, name);
+  TextRevealBufferFree(&s.mask);
+  Done(s);
+}
+BENCHMARK(BM_TextLineWhole)->Unit(benchmark::kMicrosecond);
+
+// One frame of the reveal on the window's 1024 x 256 planes, the threshold mid-page; reported
+// with the time of a memcpy of the sprite's pixels as the ratio "x_memcpy". Budget: 0.25 ms.
+void BM_TextRevealApply(benchmark::State& state) {
+  Scene s = Init();
+  TextRevealBufferFree(&s.mask);
+  TextRevealBufferAlloc(1016, 256, 24, 12, &s.mask);
+  Layout(s);
+  TextRevealPrepare(s.ctx, s.sprite, &s.mask);
+  const int32_t t = state.range(0) ? s.mask.nStride + 500 : 0;
+  std::vector<uint32_t> copy(1024 * 256);
+  const uint32_t* px = VelSpriteLock(s.sprite, nullptr, nullptr);
+  VelSpriteUnlock(s.sprite);
+  timespec a{}, b{};
+  clock_gettime(CLOCK_MONOTONIC, &a);
+  for (int i = 0; i < 200; ++i) {
+    std::memcpy(copy.data(), px, copy.size() * 4);
+    benchmark::ClobberMemory();
+  }
+  clock_gettime(CLOCK_MONOTONIC, &b);
+  const double memcpyNs = ((b.tv_sec - a.tv_sec) * 1e9 + static_cast<double>(b.tv_nsec - a.tv_nsec)) / 200.0;
+  for (auto _ : state) TextRevealApply(s.sprite, &s.mask, t);
+  state.counters["memcpy_ns"] = memcpyNs;
+  state.counters["x_memcpy"] = benchmark::Counter(memcpyNs * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                                      benchmark::Counter::kInvert);
+  TextRevealBufferFree(&s.mask);
+  Done(s);
+}
+BENCHMARK(BM_TextRevealApply)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

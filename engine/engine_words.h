@@ -21,6 +21,7 @@ struct EngineWords {
   uint32_t dwSkip;               // skip mode (the skip byte)
   uint32_t dwAuto;               // auto mode
   uint32_t dwSceneSkip;          // forced scene skip
+  uint32_t dwSceneSkipParam;     // 0: the scene skip stops at the first unread line
   uint32_t dwHistorySkip;        // forced history skip
   uint32_t dwHistorySkipTarget;  // pc where the history skip ends
   uint32_t dwUnwindCount;        // lpop: frames to unwind at the next ret

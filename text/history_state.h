@@ -2,4 +2,8 @@
 // Plain data: zero is the initial state.
 #pragma once
 
-struct HistoryLog {};
+#include <cstdint>
+
+struct HistoryLog {
+  int32_t bRecordOff;  // lines are not recorded while set (enable_history 0, lines without history)
+};

@@ -1,5 +1,5 @@
-// The click and timed phases of the line wait, enough for wait_click, with the click wait's
-// start and end. The reveal, the voice checks and the glossary calls come with the line flow.
+// The line's per-frame state machine: the reveal, the click wait, the timed wait of
+// wait_click, auto mode, skip, and the end of the line.
 #include "text/message_window_update.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "engine/script/script_globals.h"
 #include <vel/vel.h>
 #include "graphics/action_frame.h"
+#include "text/text_line.h"
 #include "text/tips_call.h"
 #include "graphics/graph_object.h"
 #include "text/text_layout.h"
@@ -21,19 +22,9 @@ namespace {
 constexpr uint32_t kPhaseReveal = 1;
 constexpr uint32_t kPhaseClick = 2;
 constexpr uint32_t kPhaseTimed = 4;
+constexpr uint32_t kClickLatchBit = 2;
 // The auto-mode wait of a line is its text extent scaled by the auto speed plus this.
 constexpr uint32_t kAutoWaitBase = 500;
-
-// In auto mode: may the wait end now?
-int AutoAdvanceIs(EngineContext* ctx, uint32_t f) {
-  const MessageWindow& w = ctx->messageWindow;
-  const uint32_t e = VeltimeGetTime() - w.dwPhaseStart;
-  if (!AdvVoicePlayingIs(ctx)) return e >= w.dwPhaseTime ? 1 : (f != 0);
-  if (AdvVoiceMutedIs(ctx) && e >= w.dwPhaseTime) return 1;
-  if (ScriptPassId.load(std::memory_order_relaxed) == kPassMain && AdvanceLatch.dwArmed && (f & kSkipAdvance))
-    return 1;
-  return f != 0;
-}
 
 void LineEnd(EngineContext* ctx) {
   MessageWindowWaitEnd(ctx);
@@ -74,20 +65,52 @@ void MessageWindowWaitEnd(EngineContext* ctx) {
 void AdvMessageWindowUpdate(EngineContext* ctx) {
   MessageWindow& w = ctx->messageWindow;
   if (w.TextState == 0) return;
+  // A hidden window holds its line; a wait_click of its own (no line variant) still runs, so
+  // text_hide then wait_click waits for the click rather than for ever.
+  if (!w.bVisible && (w.TextState & ~kLinePhaseMask) != 0) return;
   uint32_t f = isAdvSkipIs(ctx);
-  if (w.bClickLatch) f |= 2;
-  const uint32_t phase = w.TextState & 0xFFFF;
+  AdvVoiceCallEnd(ctx);
+  // Skip does not pass an unread line unless CTRL forces it or the settings allow it.
+  if ((f & kSkipMode) && !(f & kSkipCtrl) && MessageWindowSettings(ctx)->bSkipUnread == 0 && w.bLineRead == 0)
+    f &= ~static_cast<uint32_t>(kSkipMode);
+  if (w.bClickLatch) f |= kClickLatchBit;
+  const uint32_t phase = w.TextState & kLinePhaseMask;
   const bool automode = AdvAutoModeGet(ctx) != 0;
-  if (phase & kPhaseReveal) return;
+  if (phase & kPhaseReveal) {
+    uint32_t rf = f;
+    if (w.TextState & kLineVariantAtOnce)
+      rf |= kSkipMode;
+    else if (w.TextState & kLineVariantNoWait)
+      rf = 0;
+    if (MessageWindowRevealUpdate(ctx, &w, rf)) {
+      const uint32_t variant = w.TextState;
+      if (variant & kLineVariantNoWait) {
+        MessageWindowWaitEnd(ctx);
+        if ((isAdvSkipIs(ctx) & kSkipAdvance) == 0) TextWaitFinished[0] = TextWaitFinished[1] = 1;
+      } else if (variant & kLineVariantContinue) {
+        MessageWindowWaitEnd(ctx);
+        AdvScriptPointPop(ctx);
+      } else {
+        MessageWindowClickWaitBegin(ctx);
+        if (AdvanceLatch.dwClickThrough && (isAdvSkipIs(ctx) & kSkipAdvance)) {
+          AdvTipsOpenCall();
+          LineEnd(ctx);
+          return;
+        }
+      }
+    }
+    if (!(w.TextState & kLineVariantNoWait)) AdvTipsOpenCall();
+    return;
+  }
   if (phase & kPhaseTimed) {
-    bool end = (automode ? AutoAdvanceIs(ctx, f) : (f != 0)) != 0;
-    if (!end) {
-      if (!AutoAdvanceIs(ctx, f)) return;
+    AdvTipsOpenCall();
+    const int r = automode ? AdvAutoAdvanceIs(ctx, &w, f) : static_cast<int>(f != 0);
+    if (r == 0) {
+      if (!AdvAutoAdvanceIs(ctx, &w, f)) return;
       if (w.dwTimedWait != 0) {
-        const uint32_t e = f ? w.dwTimedWait : VeltimeGetTime() - w.dwTimedWaitStart;
+        const uint32_t e = isAdvSkipIs(ctx) ? w.dwTimedWait : VeltimeGetTime() - w.dwTimedWaitStart;
         if (e < w.dwTimedWait) return;
       }
-      end = true;
     }
     w.dwTimedWait = 0;
     w.dwTimedWaitStart = 0;
@@ -95,12 +118,10 @@ void AdvMessageWindowUpdate(EngineContext* ctx) {
     return;
   }
   if (phase & kPhaseClick) {
-    if (automode) f = static_cast<uint32_t>(AutoAdvanceIs(ctx, f));
+    AdvTipsOpenCall();
+    if (automode) f = static_cast<uint32_t>(AdvAutoAdvanceIs(ctx, &w, f));
     if (f) LineEnd(ctx);
   }
 }
 
-int AdvVoiceMutedIs(EngineContext* ctx) {
-  (void)ctx;
-  return 0;
-}
+int AdvVoiceMutedIs(EngineContext* ctx) { return AdvVoicePlayingIs(ctx) && !AdvVoiceAudibleIs(ctx) ? 1 : 0; }

@@ -16,6 +16,8 @@ void NoteNotBuilt() {
 
 void AdvTipsCloseCall() {}
 
+void AdvTipsOpenCall() {}
+
 void AdvTipsLayoutBegin(EngineContext* ctx) { (void)ctx; }
 
 void AdvTipsLinkOpen(EngineContext* ctx, int32_t tipId, int32_t penX, int32_t penY) {

@@ -8,6 +8,8 @@ struct EngineContext;
 
 // Runs the glossary close label when one is armed.
 void AdvTipsCloseCall();
+// Runs the glossary open label when one is armed (links are not recorded yet: nothing).
+void AdvTipsOpenCall();
 
 // Layout hooks, in the order the layout calls them. Until the glossary links are built they
 // record nothing (logged once) and the link text simply draws.

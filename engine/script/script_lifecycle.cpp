@@ -7,8 +7,10 @@
 #include <vel/vel.h>
 #include "graphics/display_queue.h"
 #include "text/select.h"
+#include "text/text_line.h"
 
 void AdvScriptReset(EngineContext* ctx) {
+  AdvTextAsyncCancel(ctx);  // first: its voice job may still be running
   EngineWords& w = ctx->words;
   w.dwSceneSkip = 0;
   w.dwHistorySkip = 0;

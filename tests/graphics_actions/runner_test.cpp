@@ -233,6 +233,7 @@ TEST_F(Runner, StallCatchesUpOneSectionPerFrame) {
 
 TEST_F(Runner, MissingSpriteLogsEveryRunningFrame) {
   ExpectError("ActionStraightのレイヤーがない");
+  ExpectError("name= / voice= / ");  // the current line follows the error
   GraphObject* o = Layer(5, false);
   Script("    call action_straight(0, 5, 10, 0, 0, 100)\n    call action_run(0, 100)\n");
   Step();

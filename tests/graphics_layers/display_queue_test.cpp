@@ -22,6 +22,7 @@ TEST_F(DisplayQueueTest, ReleaseBeforeRunKeepsTheOldPictureAndNeverShowsTheNewOn
   EXPECT_TRUE(FrameIs(kRed)) << "the first picture stays until the run";
 
   ExpectError("drawlayer = 3");
+  ExpectError("name= / voice= / ");  // the current line follows the error
   ASSERT_EQ(Call(AdvCmdRunNoWait), 1);
   EXPECT_TRUE(Logged("既に消されたレイヤーを表示しようとしています。drawlayer = 3", 0));
   EXPECT_TRUE(FrameIs(0)) << "blue was never drawn";

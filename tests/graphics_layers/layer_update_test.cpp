@@ -160,6 +160,7 @@ TEST_F(LayerUpdateTest, KeptOldPicturesAreReleasedWithTheLayer) {
   // sp_copy_image then a new picture, or sp_set_transition, then sp_cls before the run; and
   // the same released at once. The new picture's queued show then finds the layer empty.
   ExpectError("drawlayer = 6");
+  ExpectError("name= / voice= / ");  // the current line follows the error
   for (bool set_transition : {false, true}) {
     for (bool wait : {true, false}) {
       Place(6, kRed);

@@ -115,6 +115,9 @@ std::recursive_mutex& RenderLock();
 const InputSink& InputModelSink();
 void InputSampleFrame();  // once per frame, after the pump
 void InputReset();
+// Headless replay of VEL_INPUT: read at VelInit, fed to the input model before each pump.
+void InputReplayLoad();
+void InputReplayFrame(uint32_t frame);
 // Button sets: updated once per frame after the input sample, under the render lock.
 void ButtonSetsFrame();
 void ButtonSetsReset();  // VelUninit

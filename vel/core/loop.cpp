@@ -151,6 +151,7 @@ bool RunOneFrame() {
   if (!g.initialised || g.ended) return false;
   TimeRefresh();
   AudioFrameStart();
+  if (HeadlessActive()) InputReplayFrame(g.frames + 1);
   Present().pump(InputModelSink());
   InputSampleFrame();
   using namespace std::chrono;
@@ -282,6 +283,7 @@ VEL_API int VelInit(const VelInitParams* p) {
   ++vel::g_presented_serial;
   vel::TimeRefresh();
   vel::InputReset();
+  if (headless) vel::InputReplayLoad();
   if (g.present->set_vsync) g.present->set_vsync(g.frame_rate > 0 && g.params.dwExtra[2] != 0);
   g.initialised = true;
   vel::AudioStart(headless);

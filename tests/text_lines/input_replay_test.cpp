@@ -1,0 +1,67 @@
+// The headless input file: events land on their frames, a click releases on the next frame,
+// keys go by name, comments and blank lines are skipped, bad lines are named and skipped.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/game_folder.h"
+#include "tests/support/vel_fixture.h"
+
+namespace {
+
+class InputReplay : public sorvane_test::VelFixture {
+ protected:
+  void TearDown() override {
+    unsetenv("VEL_INPUT");
+    VelFixture::TearDown();
+  }
+  void Play(const std::string& text) {
+    path_ = sorvane_test::MakeTempDir("input") + "/input.txt";
+    FILE* f = std::fopen(path_.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    setenv("VEL_INPUT", path_.c_str(), 1);
+    InitVel(640, 480);
+    ASSERT_EQ(VelHeadlessStart(), 1);
+  }
+  std::string path_;
+};
+
+TEST_F(InputReplay, EventsArriveOnTheirFrames) {
+  ExpectError("VEL_INPUT : line 6 ignored: 5 press enter");
+  ExpectError("VEL_INPUT : line 7 ignored: 6 down nokey");
+  Play("# a comment\n\n2 click 100 50   # left button\n4 down Ctrl\n6 up ctrl\n5 press enter\n6 down nokey\n"
+       "7 wheel 1\n3 down f3\n");
+  struct Frame {
+    uint32_t on;
+    uint32_t push;
+  } want[] = {
+      {0, 0},
+      {VEL_KEY_MOUSE_LEFT, VEL_KEY_MOUSE_LEFT},
+      {VEL_KEY_F1 << 2, VEL_KEY_F1 << 2},
+      {(VEL_KEY_F1 << 2) | VEL_KEY_CTRL, VEL_KEY_CTRL},
+      {(VEL_KEY_F1 << 2) | VEL_KEY_CTRL, 0},
+      {VEL_KEY_F1 << 2, 0},
+  };
+  for (size_t i = 0; i < sizeof want / sizeof want[0]; ++i) {
+    VelHeadlessStep(16);
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    EXPECT_EQ(VelInputGetKeyOn(), want[i].on);
+    EXPECT_EQ(VelInputGetKeyPush(), want[i].push);
+    if (i == 1) {
+      int x = 0, y = 0;
+      VelInputGetMousePos(&x, &y);
+      EXPECT_EQ(x, 100);
+      EXPECT_EQ(y, 50);
+    }
+  }
+  VelHeadlessStep(16);
+  EXPECT_EQ(VelInputGetWheel(), 1);
+  EXPECT_TRUE(Logged("VEL_INPUT : line 6 ignored", 0));
+  VelHeadlessFinish();
+}
+
+}  // namespace
