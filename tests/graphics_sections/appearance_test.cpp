@@ -49,6 +49,7 @@ TEST_F(Appearance, EasedAlphaFactorIsClamped) {
 }
 
 TEST_F(Appearance, ColorFadeAndItsMissingSprite) {
+  ExpectError("name= / voice= / ");  // the current line follows the error
   ExpectError("ActionColorのレイヤーがない");
   GraphObject* o = Layer(5);
   GraphObject* bare = Layer(6, false);
@@ -88,6 +89,7 @@ TEST_F(Appearance, SetAlphaHoldsOverOtherDeltas) {
 }
 
 TEST_F(Appearance, SetAlphaWaitsForItsImage) {
+  ExpectError("name= / voice= / ");  // the current line follows the error
   ExpectError("action_set_alpha not Image");
   GraphObject* o = Layer(5, false);
   Script("    call action_set_alpha(0, 5, 0x40, 100)\n    call action_run(0, 1000)\n");
@@ -134,6 +136,7 @@ TEST_F(Appearance, CellsAndRectangles) {
 }
 
 TEST_F(Appearance, CellWithoutSpriteLogsOnce) {
+  ExpectError("name= / voice= / ");  // the current line follows the error
   ExpectError("ActionAnimationExのレイヤーがない");
   Layer(5, false);
   Script("    call action_animation_ex(0, 5, 64, 0, 64, 64, 100)\n    call action_run(0, 1000)\n");
@@ -237,6 +240,7 @@ TEST_F(Mask, StopRunsOneStepAtTheCurrentTime) {
 
 // A smaller mask bounds every walk: the pixels it does not cover keep the Create copy's alpha.
 TEST_F(Mask, SmallerMaskAndMissingImages) {
+  ExpectError("name= / voice= / ");  // the current line follows the error
   ExpectError("action_set_mask size error w=[2]!=[4] h=[1]!=[1]");
   ExpectError("action_set_mask not [from] Image");
   ExpectError("action_set_mask not [msak] Image");
