@@ -1,5 +1,6 @@
 // The run-state reset. Each owner's part is called in the one fixed order; modules not built
 // yet join the order as they arrive.
+#include "audio/voice_worker.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
 #include "engine/script/call_stack.h"
@@ -20,6 +21,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
   AdvSaveContextReset(ctx);  // after the buttons' release, once that joins the order
+  AdvVoiceJobWait(ctx);  // a voice job in flight must not outlive its channels
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);
