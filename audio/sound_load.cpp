@@ -46,7 +46,12 @@ void VolumesApply(const SoundState& s, const int* types, int count) {
 
 VelHandle AdvSoundLoad(EngineContext* ctx, const char* name, int type, const SoundParams* params) {
   if (name == nullptr) return 0;
-  if (AdvSkipForcedIs(isAdvSkipIs(ctx))) {
+  return AdvSoundLoadSkip(name, type, params, isAdvSkipIs(ctx));
+}
+
+VelHandle AdvSoundLoadSkip(const char* name, int type, const SoundParams* params, uint32_t skip) {
+  if (name == nullptr) return 0;
+  if (AdvSkipForcedIs(skip)) {
     if (type != kSoundTypeBgm) return 0;
     char base[kSoundNameBytes + 1];
     PathBuild(base, sizeof base, name, "");

@@ -166,6 +166,8 @@ extern std::atomic<uint8_t> bVoiceLoading;
 // or filling all 32). In scene or history skip only BGM is recorded for later (0 otherwise,
 // silently). Logs "sound load error [%s]" when nothing opened, except for voices.
 VelHandle AdvSoundLoad(EngineContext* ctx, const char* name, int type, const SoundParams* params);
+// The same with SkipFlags given (the voice load job captures them on the main thread).
+VelHandle AdvSoundLoadSkip(const char* name, int type, const SoundParams* params, uint32_t skip);
 // Pan for a screen x (W = ScreenWidth, R = nAutopanRange) and for a step 0..20 across it.
 int32_t SoundPanFromX(const SoundState* s, int32_t x);
 int32_t SoundPanFromStep(const SoundState* s, int32_t step);

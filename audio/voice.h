@@ -46,6 +46,9 @@ void AdvVoiceChannelRelease(EngineContext* ctx, int slot);
 int AdvVoiceAudibleIs(EngineContext* ctx);
 // 0 when no voice wait is pending; else serves it and returns 1 (the command ends at once).
 int AdvVoiceWaitPoll(EngineContext* ctx);
+// The volume and pan a channel's voice gets before it starts (per-character volume unless
+// flag 0x40, auto-pan unless 0x80).
+void AdvVoiceChannelPrepare(EngineContext* ctx, int channel, const char* name, uint32_t flags);
 // The per-character channel volume of a voice name.
 void AdvVoiceCategoryApply(EngineContext* ctx, VelHandle h, const char* name);
 // 1 and *state filled from the first auto-pan entry whose key begins the name; else 0 and

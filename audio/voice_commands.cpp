@@ -9,6 +9,7 @@
 
 #include "audio/sound_frame.h"
 #include "audio/voice.h"
+#include "audio/voice_worker.h"
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
@@ -71,6 +72,7 @@ void Retry(EngineContext* ctx) {
 }  // namespace
 
 int AdvCmdVoicePlay(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   if (AdvVoiceWaitPoll(ctx)) return 1;
   int32_t slot = Pop(ctx);
   const uint32_t file = static_cast<uint32_t>(Pop(ctx));
@@ -107,6 +109,7 @@ int AdvCmdVoicePlay(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceStop(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t slot = Pop(ctx);
   int32_t fade = Pop(ctx);
   if (!SlotValid(ctx, slot, "voice_stop")) return 1;
@@ -130,6 +133,7 @@ int AdvCmdVoiceStop(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceSetVolume(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t volume = Pop(ctx);
   SoundState& s = ctx->soundState;
   s.nVolume[kVolVoice] = Times100(volume);
@@ -139,6 +143,7 @@ int AdvCmdVoiceSetVolume(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceGetVolume(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t v = ctx->soundState.nVolume[kVolVoice] / 100;
   VelDebugPrintf(10, 0, "[%d] voice_get_volume", v);
   AdvResultSet(ctx, v);
@@ -146,6 +151,7 @@ int AdvCmdVoiceGetVolume(EngineContext* ctx) {
 }
 
 int AdvCmdSetVoiceInfo(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   const int32_t key = Pop(ctx);
   const int32_t volume = Pop(ctx);
@@ -163,6 +169,7 @@ int AdvCmdSetVoiceInfo(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceEnable(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   const int32_t enable = Pop(ctx);
   const int32_t now = Pop(ctx);
@@ -179,6 +186,7 @@ int AdvCmdVoiceEnable(EngineContext* ctx) {
 }
 
 int AdvCmdIsVoiceEnable(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   VoiceCategory* c = Category(ctx, index, "is_voice_enable");
   const int32_t v = c ? static_cast<int32_t>(c->bEnable) : 0;
@@ -188,11 +196,13 @@ int AdvCmdIsVoiceEnable(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceExVolumeEnable(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   ctx->soundState.bVoiceCategoryOn = static_cast<uint32_t>(Pop(ctx));
   return 1;
 }
 
 int AdvCmdGetVoiceExVolume(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   VoiceCategory* c = Category(ctx, index, "get_voice_ex_volume");
   const int32_t v = c ? c->nVolume : 0;
@@ -202,6 +212,7 @@ int AdvCmdGetVoiceExVolume(EngineContext* ctx) {
 }
 
 int AdvCmdSetVoiceExVolume(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   const int32_t volume = Pop(ctx);
   const int32_t now = Pop(ctx);
@@ -218,6 +229,7 @@ int AdvCmdSetVoiceExVolume(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceCheckEnable(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t flag = Pop(ctx);
   AdvVoiceFileCheck(ctx) = static_cast<uint32_t>(flag);
   VelDebugPrintf(10, 0, "voice_check_enable  %d", flag);
@@ -225,6 +237,7 @@ int AdvCmdVoiceCheckEnable(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceAutopanInitialize(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t value = Pop(ctx);
   ctx->soundState.nAutopanRange = Times100(value);
   VelDebugPrintf(10, 0, "voice_autopan_initialize %d", value);
@@ -232,6 +245,7 @@ int AdvCmdVoiceAutopanInitialize(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceAutopanEnable(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t flag = Pop(ctx);
   ctx->soundState.bAutopanOn = static_cast<uint32_t>(flag);
   VelDebugPrintf(10, 0, "voice_autopan_enable %d", flag);
@@ -239,6 +253,7 @@ int AdvCmdVoiceAutopanEnable(EngineContext* ctx) {
 }
 
 int AdvCmdSetVoiceAutopan(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   const int32_t target = Pop(ctx);
   const uint32_t key = static_cast<uint32_t>(Pop(ctx));
@@ -266,6 +281,7 @@ int AdvCmdSetVoiceAutopan(EngineContext* ctx) {
 }
 
 int AdvCmdIsVoiceAutopanEnable(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t v = static_cast<int32_t>(ctx->soundState.bAutopanOn);
   VelDebugPrintf(10, 0, "[%d] is_voice_autopan_enable", v);
   AdvResultSet(ctx, v);
@@ -273,6 +289,7 @@ int AdvCmdIsVoiceAutopanEnable(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceWait(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   if (AdvVoiceWaitPoll(ctx)) return 1;
   const int32_t slot = Pop(ctx);
   if (!SlotValid(ctx, slot, "voice_wait")) return 1;
@@ -288,6 +305,7 @@ int AdvCmdVoiceWait(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceMute(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t mute = Pop(ctx);
   SoundState& s = ctx->soundState;
   s.bSoundOn[kVolVoice] = mute == 0 ? 1 : 0;
@@ -297,6 +315,7 @@ int AdvCmdVoiceMute(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceCall(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   const uint32_t key = static_cast<uint32_t>(Pop(ctx));
   const int32_t start = Pop(ctx);
@@ -317,6 +336,7 @@ int AdvCmdVoiceCall(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceCallClear(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t index = Pop(ctx);
   SoundState& s = ctx->soundState;
   if (index != -1 && (index < 0 || index >= kVoiceCallEntryCount)) {
@@ -335,6 +355,7 @@ int AdvCmdVoiceCallClear(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceSetSpeed(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   const int32_t percent = Pop(ctx);
   const float previous = VelSetVoiceSpeed(static_cast<float>(static_cast<double>(percent) - 100.0));
   AdvResultSet(ctx, SpeedPercent(previous));
@@ -342,16 +363,19 @@ int AdvCmdVoiceSetSpeed(EngineContext* ctx) {
 }
 
 int AdvCmdVoiceGetSpeed(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   AdvResultSet(ctx, SpeedPercent(VelGetVoiceSpeed()));
   return 1;
 }
 
 int AdvCmdIsVoicePlay(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   AdvResultSet(ctx, AdvVoicePlayingIs(ctx));
   return 1;
 }
 
 int AdvCmdIsVoiceAudible(EngineContext* ctx) {
+  AdvVoiceJobWait(ctx);
   AdvResultSet(ctx, AdvVoiceAudibleIs(ctx));
   return 1;
 }

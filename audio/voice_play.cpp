@@ -27,16 +27,6 @@ void ChannelStart(VelHandle h, uint32_t flags, int fade) {
     VelSoundPlay(h, loop);
 }
 
-// The volume and pan a voice gets in its channel before it starts.
-void ChannelPrepare(EngineContext* ctx, int channel, const char* name, uint32_t flags) {
-  SoundState& s = ctx->soundState;
-  VoiceChannel& ch = s.voiceChannels[channel];
-  ch.autopan = {};
-  if (!(flags & kVoiceFlagNoCategory)) AdvVoiceCategoryApply(ctx, ch.hSound, name);
-  if (!(flags & kVoiceFlagNoAutopan) && s.bAutopanOn && AutopanEntryFind(&s, name, &ch.autopan))
-    AdvVoicePanUpdate(ctx, channel);
-}
-
 void VoiceFileReadLog(EngineContext* ctx, const char* name) {
   if (AdvVoiceFileCheck(ctx)) VelDebugPrintf(0, 0, "voice file read : %.*s", static_cast<int>(strnlen(name, kSoundNameBytes)), name);
 }
@@ -50,6 +40,15 @@ void ChannelClear(VoiceChannel& ch) {
 uint32_t g_loose_voice_file_check;
 
 }  // namespace
+
+void AdvVoiceChannelPrepare(EngineContext* ctx, int channel, const char* name, uint32_t flags) {
+  SoundState& s = ctx->soundState;
+  VoiceChannel& ch = s.voiceChannels[channel];
+  ch.autopan = {};
+  if (!(flags & kVoiceFlagNoCategory)) AdvVoiceCategoryApply(ctx, ch.hSound, name);
+  if (!(flags & kVoiceFlagNoAutopan) && s.bAutopanOn && AutopanEntryFind(&s, name, &ch.autopan))
+    AdvVoicePanUpdate(ctx, channel);
+}
 
 uint32_t& AdvVoiceFileCheck(EngineContext* ctx) {
   auto* root = static_cast<RootTaskData*>(VelTaskGetTaskData(0));
@@ -133,7 +132,7 @@ int AdvVoicePlay(EngineContext* ctx, int slot, const char* name, uint32_t flags,
       VoiceFileReadLog(ctx, name);
       return 0;
     }
-    ChannelPrepare(ctx, slot, name, flags);
+    AdvVoiceChannelPrepare(ctx, slot, name, flags);
     if (!(flags & kVoiceFlagNoDuck) && slot != 8) AdvBgmDuckApply(ctx, 1);
     AdvBgvAutoPause(ctx, name);
     if (flags & kVoiceFlagWait) s.dwVoiceWaitMask |= 1u << slot;
@@ -151,7 +150,7 @@ int AdvVoicePlay(EngineContext* ctx, int slot, const char* name, uint32_t flags,
       VoiceFileReadLog(ctx, rec);
       continue;
     }
-    ChannelPrepare(ctx, i, rec, flags);
+    AdvVoiceChannelPrepare(ctx, i, rec, flags);
     if (flags & kVoiceFlagWait) s.dwVoiceWaitMask |= 1u << i;
   }
   if (!(flags & kVoiceFlagNoDuck)) AdvBgmDuckApply(ctx, 1);

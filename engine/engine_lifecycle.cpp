@@ -1,5 +1,6 @@
 #include "engine/engine_lifecycle.h"
 
+#include "audio/voice_worker.h"
 #include "engine/engine_context.h"
 #include "engine/startup/startup_globals.h"
 #include "graphics/anime.h"
@@ -46,6 +47,7 @@ uint32_t AdvEngineInit(EngineContext* ctx) {
 void AdvEngineUninit(EngineContext* ctx) {
   MessageWindowRelease(ctx);
   AdvButtonReleaseAll(ctx);
+  AdvVoiceJobWait(ctx);  // a voice job in flight must not outlive its channels
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);

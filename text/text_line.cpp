@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "audio/voice_load_stubs.h"
+#include "audio/voice_worker.h"
 #include "audio/voice.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
@@ -383,7 +383,7 @@ void AdvTextAsyncPoll(EngineContext* ctx) {
   MessageWindowTextShow(ctx, &w, AsyncLineArgs.dwText);
   AdvVoiceLoadingSet(0);
   if (result == 2) {
-    AdvVoiceLoadedStart(ctx);
+    // The poll has started the loaded voices already, this frame.
     std::memcpy(w.szVoice, AsyncLineArgs.szVoiceName, strnlen(AsyncLineArgs.szVoiceName, kVoiceBytes - 1));
     AdvVoiceCallStart(ctx);
     VoiceKeep(ctx, &w, AsyncLineArgs.szVoiceName, "text");

@@ -1,5 +1,6 @@
 // The run-state reset. Each owner's part is called in the one fixed order; modules not built
 // yet join the order as they arrive.
+#include "audio/voice_worker.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
 #include "engine/script/call_stack.h"
@@ -24,6 +25,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvTextWaitFinishedClear();
   AdvButtonReleaseAll(ctx);
   AdvSaveContextReset(ctx);
+  AdvVoiceJobWait(ctx);  // a voice job in flight must not outlive its channels
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);

@@ -123,14 +123,17 @@ TEST_F(LineVoiceTest, ADisabledCategoryKeepsTheVoiceWithoutPlayingIt) {
   EXPECT_TRUE(AdvVoicePlayingIs(ctx()));
 }
 
-TEST_F(LineVoiceTest, AsyncLineShowsAtOnceWithoutAJobAndResetDropsAPendingOne) {
+TEST_F(LineVoiceTest, AsyncLineShowsOnceItsVoiceIsOpenAndResetDropsAPendingOne) {
   bTextVoiceAsync = 1;
+  VelHeadlessSetWorkSync(1);  // the voice job ends between frames
   Script(kTexts, kTwoLines);
-  Step();
+  Step();  // the line queues its voice job
+  Step();  // the poll finds the voice opened: the line shows and its voice starts
   EXPECT_TRUE(Logged("text*  あいうえお", 10));
   EXPECT_EQ(W().TextState & 0xFFFF0000u, 0x10000u);
   EXPECT_EQ(Depth(), 1);
-  EXPECT_STREQ(W().szVoice, "") << "no voice job: the line goes on without its voice";
+  EXPECT_STREQ(W().szVoice, "VO_MIO0001");
+  EXPECT_NE(ctx()->soundState.voiceChannels[0].hSound, 0u) << "the loaded voice plays";
   EXPECT_EQ(AsyncLineCallback.load(), nullptr);
   EXPECT_EQ(AdvVoiceLoadingIs(), 0);
   // A line still waiting for its voice is dropped by the reset, never polled on a new game.
@@ -139,6 +142,7 @@ TEST_F(LineVoiceTest, AsyncLineShowsAtOnceWithoutAJobAndResetDropsAPendingOne) {
   AdvScriptReset(ctx());
   EXPECT_EQ(AsyncLineCallback.load(), nullptr);
   EXPECT_EQ(AsyncLineArgs.dwText, 0u);
+  VelHeadlessSetWorkSync(0);
 }
 
 }  // namespace

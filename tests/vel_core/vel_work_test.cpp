@@ -164,3 +164,46 @@ TEST_F(VelWork, ShutdownJoinsTheWorkerBeforeUninit) {
 }
 
 }  // namespace
+
+// A frame function waiting for a job that needs the render lock: the wait lets go of the
+// frame's hold, or the two would wait on each other for ever.
+std::atomic<int> g_waited_job{0};
+std::atomic<int> g_wait_result{-1};
+std::atomic<int> g_wait_on_worker{-1};
+int WaitedJobDone(void*) { return g_waited_job.load(); }
+void LockTakingJob(void*) {
+  platform::SleepUs(2000);
+  VelRenderLockEnter();
+  g_waited_job = 1;
+  VelRenderLockLeave();
+}
+void WorkerWaits(void*) { g_wait_on_worker = VelWorkWaitFor(WaitedJobDone, nullptr); }
+void WaitingFrame(void*) {
+  if (g_wait_result.load() != -1) return;
+  VelRenderLockEnter();  // a nested hold of its own as well
+  ASSERT_EQ(VelAttachWorkProcess(LockTakingJob, nullptr), 1);
+  g_wait_result = VelWorkWaitFor(WaitedJobDone, nullptr);
+  EXPECT_EQ(VelRenderLockHeldIs(), 1);
+  VelRenderLockLeave();
+}
+void WaitingInit(void*) { VelTaskChangeNext(WaitingFrame); }
+
+TEST_F(VelWork, WaitForLetsGoOfTheRenderLock) {
+  g_waited_job = 0;
+  g_wait_result = -1;
+  g_wait_on_worker = -1;
+  InitVel(64, 64);
+  ASSERT_EQ(VelHeadlessStart(), 1);
+  ASSERT_NE(VelTaskCreate(WaitingInit, nullptr, 8, nullptr, 1, 0, "waiting"), 0u);
+  for (int f = 0; f < 3; ++f) ASSERT_EQ(VelHeadlessStep(16), 1);
+  EXPECT_EQ(g_wait_result.load(), 1);
+  EXPECT_EQ(g_waited_job.load(), 1);
+  // Never ready with nothing queued: the wait gives up instead of hanging.
+  g_waited_job = 0;
+  EXPECT_EQ(VelWorkWaitFor(WaitedJobDone, nullptr), 0);
+  // On the work thread the awaited job could only queue behind the caller.
+  ASSERT_EQ(VelAttachWorkProcess(WorkerWaits, nullptr), 1);
+  VelWorkWaitIdle();
+  EXPECT_EQ(g_wait_on_worker.load(), 0);
+  VelHeadlessFinish();
+}

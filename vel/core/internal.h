@@ -110,6 +110,13 @@ void LoopFinish();
 // composed and handed over as the presented one; the work thread around each piece of
 // engine work.
 std::recursive_mutex& RenderLock();
+// Holds the render lock for a scope, counted so that VelWorkWaitFor can let go of it.
+struct RenderHold {
+  RenderHold();
+  ~RenderHold();
+  RenderHold(const RenderHold&) = delete;
+  RenderHold& operator=(const RenderHold&) = delete;
+};
 
 // ---- input model ---------------------------------------------------------------------------
 const InputSink& InputModelSink();

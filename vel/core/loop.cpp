@@ -128,7 +128,7 @@ __attribute__((weak)) void AnimationsStep() {}
 __attribute__((weak)) void AnimationsClear() {}
 
 void ComposeNow() {
-  std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+  RenderHold lock;
   ComposeFrame(g_frame);
 }
 
@@ -138,7 +138,7 @@ bool LoopStart() {
   WorkStart();
   TimeRefresh();
   if (g.params.lpStartFunc) {
-    std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+    RenderHold lock;
     if (g.params.lpStartFunc() == 0) {
       g.ended = true;
       return false;
@@ -158,7 +158,7 @@ bool RunOneFrame() {
   steady_clock::time_point now;
   bool present;
   {
-    std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+    RenderHold lock;
     ButtonSetsFrame();  // part of the input sample: the tasks read its reactions
     std::vector<uint32_t> order = Tasks().Handles();
     std::vector<std::pair<std::pair<int, uint32_t>, uint32_t>> sorted;
@@ -211,7 +211,7 @@ void LoopFinish() {
   // joined: no job can touch task data once it is freed.
   WorkStop();
   // Each uninit exactly once; an uninit may free other tasks itself.
-  std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+  RenderHold lock;
   for (;;) {
     std::vector<uint32_t> hs = Tasks().Handles();
     if (hs.empty()) break;

@@ -18,6 +18,7 @@ struct Job {
 std::mutex g_mutex;
 std::condition_variable g_wake;
 std::condition_variable g_idle;
+std::condition_variable g_job_end;  // after every job
 std::deque<Job> g_queue;
 std::thread g_thread;
 bool g_running = false;
@@ -38,6 +39,7 @@ void WorkerMain() {
     job.fn(job.param);
     lock.lock();
     --g_busy;
+    g_job_end.notify_all();
     if (g_queue.empty() && g_busy == 0) g_idle.notify_all();
   }
 }
@@ -89,11 +91,26 @@ namespace {
 thread_local int t_render_lock_depth = 0;
 }  // namespace
 
+namespace vel {
+// Every hold this thread has on the render lock, the frame's own included.
+thread_local int t_render_holds = 0;
+RenderHold::RenderHold() {
+  RenderLock().lock();
+  ++t_render_holds;
+}
+RenderHold::~RenderHold() {
+  --t_render_holds;
+  RenderLock().unlock();
+}
+}  // namespace vel
+
 VEL_API void VelRenderLockEnter() {
   vel::RenderLock().lock();
   ++t_render_lock_depth;
+  ++vel::t_render_holds;
 }
 VEL_API void VelRenderLockLeave() {
+  --vel::t_render_holds;
   --t_render_lock_depth;
   vel::RenderLock().unlock();
 }
@@ -103,4 +120,22 @@ VEL_API void VelWorkWaitIdle() {
   if (vel::t_is_worker) return;
   std::unique_lock<std::mutex> lock(vel::g_mutex);
   vel::g_idle.wait(lock, [] { return vel::g_queue.empty() && vel::g_busy == 0; });
+}
+
+VEL_API int VelWorkWaitFor(int (*ready)(void* param), void* param) {
+  if (ready == nullptr) return 0;
+  if (ready(param)) return 1;
+  // The awaited job would queue behind the caller on the one work thread.
+  if (vel::t_is_worker) return 0;
+  // Jobs take the render lock, so every hold of this thread is let go while it waits.
+  const int holds = vel::t_render_holds;
+  for (int i = 0; i < holds; ++i) vel::RenderLock().unlock();
+  int ok;
+  {
+    std::unique_lock<std::mutex> lock(vel::g_mutex);
+    vel::g_job_end.wait(lock, [&] { return ready(param) != 0 || (vel::g_queue.empty() && vel::g_busy == 0); });
+    ok = ready(param) != 0 ? 1 : 0;
+  }
+  for (int i = 0; i < holds; ++i) vel::RenderLock().lock();
+  return ok;
 }

@@ -211,3 +211,9 @@ VEL_API int VelRenderLockHeldIs();
 // Blocks until every queued job has finished (the caller must not hold the render lock
 // while jobs still need it); on the work thread it returns at once. Main thread.
 VEL_API void VelWorkWaitIdle();
+// Blocks until ready(param) is nonzero, tested again after each job ends. While it waits the
+// calling thread lets go of every hold it has on the render lock (the frame's too) and takes
+// them back after, so jobs queued before the awaited one can run. 1 when ready; 0 when the
+// queue ran dry without it, or at once on the work thread (the job would queue behind the
+// caller). Main thread.
+VEL_API int VelWorkWaitFor(int (*ready)(void* param), void* param);
