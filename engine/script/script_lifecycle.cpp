@@ -5,6 +5,7 @@
 #include "engine/script/call_stack.h"
 #include "engine/script/script_state.h"
 #include <vel/vel.h>
+#include "graphics/anime.h"
 #include "graphics/display_queue.h"
 
 void AdvScriptReset(EngineContext* ctx) {
@@ -19,6 +20,8 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
+  AdvAnimeBind(ctx);
+  AdvAnimeReleaseAll();
   AdvSaveContextReset(ctx);  // after the buttons' release, once that joins the order
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
