@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/demo_assets/demo_anime.h"
 #include "tools/demo_assets/demo_icons.h"
 #include "tools/demo_assets/demo_pictures.h"
 #include "tools/demo_assets/demo_sounds.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!demo_assets::WritePictures(dir, &error) || !demo_assets::WriteIconSheets(dir, &error) ||
+      !demo_assets::WriteAnimePrograms(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;
