@@ -257,5 +257,20 @@ TEST_F(AniTest, StaleHandleDoesNotReachTheNextProgram) {
   EXPECT_EQ(AdvAnimeIsActive(o->hAnime), 1u);
 }
 
+TEST_F(AniTest, DumpListsTheLayersWhoseProgramWaits) {
+  ExpectError("<anime list>");
+  ExpectError("  layer=3 [0] running");
+  ExpectError("  nothing...");
+  AdvAnimeDump(h->ctx());
+  EXPECT_TRUE(Logged("  nothing...", 0));
+  ClearLogs();
+  h->ctx()->layers[3].lpImage = o;
+  Run("wait forever\n");
+  AdvAnimeDump(h->ctx());
+  EXPECT_TRUE(Logged("  layer=3 [0] running", 0));
+  EXPECT_FALSE(Logged("  nothing...", 0));
+  h->ctx()->layers[3].lpImage = nullptr;
+}
+
 }  // namespace
 }  // namespace anime_test
