@@ -1,6 +1,7 @@
 // The action runner with every line of every context busy (16 x 60 straight moves on 960
 // objects with sprites), and the snapshot block of one full context (60 lines of 120 sections)
-// written into and read from a save-point-sized buffer.
+// written into and read from a save-point-sized buffer. Also the mask transition's pixel step
+// at 1280 x 720 against a plain copy of its three images.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -13,6 +14,7 @@
 #include "engine/engine_context.h"
 #include "graphics/action.h"
 #include "graphics/action_frame.h"
+#include "graphics/action_mask.h"
 #include "graphics/graph_object.h"
 #include "platform/byte_io.h"
 #include "tests/support/engine_harness.h"
@@ -119,6 +121,50 @@ void BM_BlockLoad(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_BlockLoad)->Unit(benchmark::kMicrosecond);
+
+constexpr int kMaskW = 1280, kMaskH = 720;
+
+struct MaskImages {
+  std::vector<uint32_t> src, mask, dst;
+  MaskImages() : src(kMaskW * kMaskH), mask(kMaskW * kMaskH), dst(kMaskW * kMaskH) {
+    uint32_t r = 1;
+    for (size_t i = 0; i < src.size(); ++i) {
+      r = r * 1664525u + 1013904223u;
+      src[i] = r | 0x80000000u;
+      mask[i] = 0xFF000000u | ((i % kMaskW) * 255 / kMaskW) * 0x010101u;
+    }
+  }
+};
+
+// One frame of the mask: the factor table at this frame's threshold, then the alpha walk.
+void BM_MaskFrame(benchmark::State& state) {
+  MaskImages im;
+  uint32_t frame = 0;
+  for (auto _ : state) {
+    uint8_t weights[256];
+    ActionMaskWeights(static_cast<uint8_t>(frame++ % 256), weights);
+    ActionMaskApply(im.src.data(), kMaskW, im.mask.data(), kMaskW, im.dst.data(), kMaskW, kMaskW, kMaskH, weights,
+                    false);
+    benchmark::DoNotOptimize(im.dst.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MaskFrame)->Unit(benchmark::kMillisecond);
+
+// The yardstick: copying the three images once.
+void BM_MaskMemcpy(benchmark::State& state) {
+  MaskImages im;
+  std::vector<uint32_t> a(im.src.size()), b(im.src.size()), c(im.src.size());
+  const size_t bytes = im.src.size() * sizeof(uint32_t);
+  for (auto _ : state) {
+    std::memcpy(a.data(), im.src.data(), bytes);
+    std::memcpy(b.data(), im.mask.data(), bytes);
+    std::memcpy(c.data(), im.dst.data(), bytes);
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MaskMemcpy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

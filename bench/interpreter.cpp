@@ -1,4 +1,5 @@
-// Flow-group throughput: an arithmetic loop of five instructions per iteration.
+// Flow-group throughput: an arithmetic loop of five instructions per iteration. loops/s is the
+// figure bench/compare_lua.sh sets beside Lua's rate for the same loop.
 #include <benchmark/benchmark.h>
 
 #include "engine/script/interpreter.h"
@@ -21,14 +22,16 @@ void BM_InterpreterArithmeticLoop(benchmark::State& state) {
   };
   sorvane_test::EngineHarness h;
   h.LoadCode(code, {0u, static_cast<uint32_t>(code.size() * 4)});
-  uint64_t instructions = 0;
+  uint64_t instructions = 0, loops = 0;
   for (auto _ : state) {
     h.ctx()->script.runner.dwPc = 12;
     h.ctx()->script.RegisterFile[0] = 0;
     h.Run();
     instructions += 5ull * iterations;
+    loops += iterations;
   }
   state.counters["instructions/s"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
+  state.counters["loops/s"] = benchmark::Counter(static_cast<double>(loops), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InterpreterArithmeticLoop)->Unit(benchmark::kMillisecond);
 

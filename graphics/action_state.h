@@ -39,14 +39,99 @@ struct ActionSection {
 };
 static_assert(sizeof(ActionSection) == 72, "a section is saved as 72 bytes");
 
-// Running state of a straight move (also the delta types that share its shape).
+// Section types, by what they change.
+enum : uint32_t {
+  kActionShake = 1,
+  kActionAlpha = 2,
+  kActionRotate = 4,
+  kActionScale = 5,
+  kActionMovepos = 6,
+  kActionDecele = 7,
+  kActionAccele = 8,
+  kActionShake2 = 10,
+  kActionScaleEx = 13,
+  kActionRotateEx = 14,
+  kActionStraight2 = 15,
+  kActionMoveRect = 16,
+  kActionColor = 17,
+  kActionCircle = 18,
+  kActionCircleReturn = 19,
+  kActionStraightDecele = 25,
+  kActionEaseMove = 26,
+  kActionEaseAlpha = 27,
+};
+
+// The states below name their object by pool index (-1 none), never by pointer, so a pushed
+// copy of a context stays valid.
+
+// The moves and rotations by up to four deltas (straight, eased, scale, clip rectangle).
 struct ActionMoveState {
-  int32_t nObject;  // pool index, -1 none
+  int32_t nObject;
   uint32_t dwStart;
   uint32_t dwTime;
-  int32_t nDelta[3];
-  float fDelta[3];
-  float fBias[3];
+  uint32_t nType;
+  uint32_t nEase;
+  int32_t nDelta[4];
+  float fDelta[4];
+  float fBias[4];
+};
+
+// The move to a standing position: its delta is fixed when it starts.
+struct ActionMoveposState {
+  int32_t nObject;
+  uint32_t dwStart;
+  uint32_t dwTime;
+  uint32_t nEase;
+  int32_t nDelta;
+  float fDelta;  // (float) target - (float) x at the start
+  float fBias;
+};
+
+struct ActionStraightDeceleState {
+  int32_t nObject;
+  uint32_t dwStart;
+  uint32_t dwTime;  // t1 + t2
+  uint32_t dwTime1;
+  uint32_t dwTime2;
+  int32_t nDelta1[3];
+  int32_t nDelta2[3];
+};
+
+struct ActionCircleState {
+  int32_t nObject;
+  uint32_t dwStart;
+  uint32_t dwTime;
+  int32_t nGeometry[8];  // ax, ay, rx, ry, sweep x, sweep y, growth x, growth y
+  uint32_t nEase;
+  uint32_t bKeep;
+};
+
+struct ActionShakeState {
+  int32_t nObject;
+  uint32_t dwStart;
+  uint32_t dwTime;
+  uint32_t nMode;
+  int32_t nAmplitude;
+  int32_t nPeriod;        // sine shake only
+  uint32_t dwPeriodStart;  // sine shake only
+};
+
+// Alpha and colour fades; the held alpha keeps its byte in nDelta[0].
+struct ActionColorState {
+  int32_t nObject;
+  uint32_t dwStart;
+  uint32_t dwTime;
+  uint32_t nEase;
+  int16_t nDelta[4];  // A, R, G, B
+};
+
+struct ActionMaskState {
+  int32_t nFrom;
+  int32_t nMask;
+  int32_t nTo;
+  uint32_t dwStart;
+  uint32_t dwTime;
+  uint32_t bOut;  // 1: hide the image (mask out)
 };
 
 // The running section's state, inline in its line. dwStarted is nonzero while a state is held
@@ -56,9 +141,16 @@ struct ActionSectionState {
   uint32_t nType;  // of the section the state belongs to
   union {
     ActionMoveState move;
+    ActionMoveposState movepos;
+    ActionStraightDeceleState decele;
+    ActionCircleState circle;
+    ActionShakeState shake;
+    ActionColorState color;
+    ActionMaskState mask;
     uint32_t dwWords[32];  // room for every section type's state
   };
 };
+static_assert(sizeof(ActionSectionState) == 34 * 4, "every state fits the line's inline room");
 
 struct ActionLineStatus {
   uint32_t bBusy;     // the current section has started and not ended

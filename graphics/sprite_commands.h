@@ -25,6 +25,10 @@ int AdvCmdSpBitblt(EngineContext* ctx);
 int AdvCmdSpBitbltFile(EngineContext* ctx);
 int AdvCmdSpSetMask(EngineContext* ctx);
 
+// Text on layer pictures (sprite_text.cpp).
+int AdvCmdSpText(EngineContext* ctx);
+int AdvCmdDrawText(EngineContext* ctx);
+
 // Transitions (sprite_transition.cpp).
 int AdvCmdSpCopyImage(EngineContext* ctx);
 int AdvCmdSpTransition(EngineContext* ctx);

@@ -11,9 +11,24 @@
 namespace platform {
 
 namespace {
+int SysCreate(const char* path) { return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); }
+long SysWrite(int fd, const void* data, size_t size) { return static_cast<long>(::write(fd, data, size)); }
+int SysSync(int fd) { return ::fsync(fd); }
+int SysRename(const char* from, const char* to) { return ::rename(from, to); }
+int SysExchange(const char* a, const char* b) { return ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE); }
+
+constexpr FileIoSeam kSystemSeam{SysCreate, SysWrite, SysSync, SysRename, SysExchange};
+const FileIoSeam* g_seam = &kSystemSeam;
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
 bool WriteFully(int fd, const uint8_t* p, size_t n) {
   while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
+    long w = g_seam->write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -28,13 +43,35 @@ bool WriteFully(int fd, const uint8_t* p, size_t n) {
 WriteResult AtomicFileWriteResult(const std::string& path, const void* data, size_t size) {
   // "name.dat" -> "name.dat.tmp-<pid>": the temporary never matches "*.dat" clean-ups.
   std::string tmp = path + ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = g_seam->create(tmp.c_str());
   if (fd < 0) return WriteResult::kCreateFailed;
-  bool ok = WriteFully(fd, static_cast<const uint8_t*>(data), size) && ::fsync(fd) == 0;
+  bool ok = WriteFully(fd, static_cast<const uint8_t*>(data), size) && g_seam->sync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return WriteResult::kOk;
+  if (ok && g_seam->rename(tmp.c_str(), path.c_str()) == 0) {
+    // The rename itself reaches the disk only with the folder.
+    FolderSync(FolderOf(path));
+    return WriteResult::kOk;
+  }
   ::unlink(tmp.c_str());
   return WriteResult::kWriteFailed;
+}
+
+const FileIoSeam& FileIoSystemSeam() { return kSystemSeam; }
+void FileIoSeamSet(const FileIoSeam* seam) { g_seam = seam ? seam : &kSystemSeam; }
+
+int FileExchange(const std::string& a, const std::string& b) {
+  return g_seam->exchange(a.c_str(), b.c_str()) == 0 ? 0 : errno;
+}
+
+int FileRename(const std::string& from, const std::string& to) {
+  return g_seam->rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+void FolderSync(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  g_seam->sync(fd);  // some file systems refuse a folder flush; the rename stands regardless
+  ::close(fd);
 }
 
 bool AtomicFileWrite(const std::string& path, const void* data, size_t size) {

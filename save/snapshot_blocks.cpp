@@ -11,6 +11,8 @@
 #include "audio/sound_blocks.h"
 #include "audio/voice_snapshot.h"
 #include "graphics/action.h"
+#include "text/button_state.h"
+#include "text/select.h"
 #include "text/message_window_snapshot.h"
 #include <vel/vel.h>
 
@@ -18,7 +20,6 @@ namespace {
 
 constexpr uint32_t kFxTerminator = 0xFFFFFFFF;
 constexpr int kSavedLayers = 64;
-constexpr int kSavedButtonGroups = 4;
 constexpr size_t kChoiceBytes = 28;
 constexpr size_t kHistoryBytes = 62980;
 constexpr int kActionContexts = 16;
@@ -226,17 +227,38 @@ void PlayerNameRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   ctx->playerName = p;
 }
 
-// ---- block 9: button groups (staged: every group released) -------------------------------------
+// ---- block 9: button groups ---------------------------------------------------------------------
 
-void ButtonsWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kSavedButtonGroups * 4); }
+void ButtonsWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvButtonStateSave(ctx, out.Raw());
+  out.Sync();
+}
 
-void ButtonsRead(SnapshotIn& in, EngineContext*, bool) { StagedWords(in, kSavedButtonGroups, 0, "group"); }
+void ButtonsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  // A button whose sound is gone comes back without it: only a cut block is refused.
+  if (apply) AdvButtonStateLoad(ctx, in.Raw());
+  else AdvButtonStateCheck(in.Raw());
+  in.Sync(at);
+}
 
-// ---- block 10: choice settings (staged) --------------------------------------------------------
+// ---- block 10: choice settings ------------------------------------------------------------------
 
-void ChoiceWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kChoiceBytes); }
+void ChoiceWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvSelectStateSave(ctx, out.Raw());
+  out.Sync();
+}
 
-void ChoiceRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kChoiceBytes); }
+void ChoiceRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  if (apply) {
+    AdvSelectStateLoad(ctx, in.Raw());
+  } else {
+    in.Skip(kChoiceBytes);
+    return;
+  }
+  in.Sync(at);
+}
 
 // ---- block 11: script thread ------------------------------------------------------------------
 
@@ -349,7 +371,7 @@ void ActionsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   } else {
     // The check pass decodes into a scratch manager (it is large: kept, main thread only).
     static ActionManager scratch;
-    scratch = {};
+    std::memset(&scratch, 0, sizeof scratch);  // "= {}" would build an 8 MB temporary on the stack
     AdvActionStateLoad(in.Raw(), scratch);
   }
   in.Sync(at);

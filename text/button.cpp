@@ -1,56 +1,149 @@
-// Empty until this module is built: the engine's init and uninit call it in their order.
+// Button groups: the functions other modules call (release, display records, state, visibility,
+// style slots, the leave gosub).
+#include <cstring>
+
+#include "engine/engine_context.h"
+#include "engine/script/call_stack.h"
+#include "graphics/anime.h"
+#include "graphics/display_queue.h"
+#include "graphics/graph_object.h"
+#include "text/button_internal.h"
 #include "text/button_state.h"
+#include "text/select.h"
 
-#include <vel/vel.h>
+namespace button_internal {
 
-ButtonCallSeamTable ButtonCallSeam{};
-
-namespace {
-
-void NotBuiltOnce() {
-  static bool logged = false;
-  if (logged) return;
-  logged = true;
-  VelDebugPrintf(16, 0, "button groups are not built yet: the window's buttons stay as they are");
+ButtonGroup* GroupAt(ButtonManager* m, int group) {
+  if (m == nullptr || group < 0 || group >= kButtonGroupCount) return nullptr;
+  return &m->Group[group];
 }
 
-}  // namespace
-
-void AdvButtonReleaseAll(EngineContext* ctx) { (void)ctx; }
-
-// Button groups are not built yet: no record names an entry to show or move.
-void AdvButtonDisplayApply(EngineContext* ctx, const DisplayCommand* cmd) {
-  (void)ctx;
-  (void)cmd;
+ButtonEntry* EntryAt(ButtonManager* m, int group, int index) {
+  ButtonGroup* g = GroupAt(m, group);
+  if (g == nullptr || index < 0 || index >= kButtonEntryCount) return nullptr;
+  return &g->Entry[index];
 }
 
-void ButtonVisibleSet(EngineContext* ctx, int32_t group, int32_t slot, int32_t show) {
-  (void)ctx;
-  if (ButtonCallSeam.lpVisibleSet) return ButtonCallSeam.lpVisibleSet(group, slot, show);
-  NotBuiltOnce();
-}
-
-void ButtonStateSet(EngineContext* ctx, int32_t group, int32_t slot, int32_t enable, int32_t state) {
-  (void)ctx;
-  if (ButtonCallSeam.lpStateSet) return ButtonCallSeam.lpStateSet(group, slot, enable, state);
-  NotBuiltOnce();
-}
-
-void ButtonStateReset(EngineContext* ctx, int32_t group, int32_t slot) {
-  (void)ctx;
-  if (ButtonCallSeam.lpStateReset) return ButtonCallSeam.lpStateReset(group, slot);
-  NotBuiltOnce();
-}
-
-void ButtonGroupLockSet(EngineContext* ctx, int32_t group, int32_t lock) {
-  (void)ctx;
-  if (ButtonCallSeam.lpLockSet) return ButtonCallSeam.lpLockSet(group, lock);
-  NotBuiltOnce();
-}
-
-int32_t ButtonStyleSlotGet(EngineContext* ctx, int32_t group, int which) {
-  (void)ctx;
-  if (ButtonCallSeam.lpStyleSlotGet) return ButtonCallSeam.lpStyleSlotGet(group, which);
-  NotBuiltOnce();
+int EntryIndexOf(const ButtonGroup& g, const ButtonEntry* e) {
+  for (int i = kButtonEntryCount - 1; i >= 0; --i)
+    if (&g.Entry[i] == e) return i;
   return -1;
+}
+
+VelHandle SpriteOf(const ButtonEntry& e) { return e.lpObject ? e.lpObject->hSprite : 0; }
+
+void JumpGosub(EngineContext* ctx, uint32_t offset) {
+  ScriptRunner& r = ctx->script.runner;
+  AdvDataEntryPush(ctx, r.dwPc, kDataEntryGosub);  // logs a failure; the jump happens anyway
+  r.dwPc = r.dwCodeBase + offset;
+}
+
+void HoverLeave(EngineContext* ctx, ButtonGroup& g) {
+  if (g.lpOnEntry == nullptr) return;
+  g.nOffIndex = EntryIndexOf(g, g.lpOnEntry);
+  ButtonLeaveGosub(ctx, g.lpOnEntry);
+  g.lpOnEntry = nullptr;
+  g.lpOnImage = nullptr;
+}
+
+void GroupClear(ButtonGroup& g) {
+  // Everything up to the style slots goes; the slots become "none", the toggle 0.
+  std::memset(static_cast<void*>(&g), 0, offsetof(ButtonGroup, nStyleSlot));
+  for (int32_t& s : g.nStyleSlot) s = -1;
+  g.nToggle = 0;
+}
+
+}  // namespace button_internal
+
+using namespace button_internal;
+
+void AdvButtonReleaseAll(EngineContext* ctx) {
+  ButtonManager& m = ctx->buttonManager;
+  // Every group, initialised or not: buttons of a group released by btn_uninit are already
+  // gone, but a restore or a failed init can leave objects behind.
+  for (ButtonGroup& g : m.Group) {
+    for (ButtonEntry& e : g.Entry) {
+      if (e.lpObject) AdvGraphObjectRelease(e.lpObject);  // its program goes with it
+      e = {};
+    }
+    VelButtonRelease(g.hButtonSet);
+    GroupClear(g);
+  }
+  m.bRunSkip = 0;
+}
+
+void AdvButtonDisplayApply(EngineContext* ctx, const DisplayCommand* cmd) {
+  ButtonManager* m = &ctx->buttonManager;
+  int group = static_cast<int32_t>(cmd->dwArg[0]), index = static_cast<int32_t>(cmd->dwArg[1]);
+  ButtonEntry* e = EntryAt(m, group, index);
+  if (e == nullptr || e->lpObject == nullptr) return;
+  VelHandle sprite = e->lpObject->hSprite;
+  switch (cmd->dwCode) {
+    case kDisplayButtonShow:
+      if (group != AdvButtonWindowGroup(ctx)) VelSpriteViewCtrl(sprite, 1);
+      if (e->lpObject->hAnime) AdvAnimeStart(e->lpObject->hAnime);
+      break;
+    case kDisplayButtonView:
+    case kDisplayButtonView2:
+      VelSpriteViewCtrl(sprite, cmd->dwArg[2] != 0 ? 1 : 0);
+      break;
+    case kDisplayButtonPos:
+      VelButtonSetPos(m->Group[group].hButtonSet, sprite, static_cast<int32_t>(cmd->dwArg[2] * 3u));
+      break;
+    default:
+      break;
+  }
+}
+
+int ButtonStateSet(ButtonManager* m, int group, int index, int enable, int state) {
+  ButtonEntry* e = EntryAt(m, group, index);
+  if (e && e->lpObject) {
+    VelHandle set = m->Group[group].hButtonSet;
+    VelButtonCtrl(set, e->lpObject->hSprite, enable);
+    VelButtonSetPos(set, e->lpObject->hSprite, state);
+  }
+  return 1;
+}
+
+void ButtonStateReset(ButtonManager* m, int group, int index) {
+  ButtonEntry* e = EntryAt(m, group, index);
+  if (e == nullptr || e->lpObject == nullptr) return;
+  VelHandle set = m->Group[group].hButtonSet;
+  VelButtonReset(set, e->lpObject->hSprite);
+  VelButtonSetPos(set, e->lpObject->hSprite, 3);
+}
+
+int ButtonVisibleSet(ButtonManager* m, int group, int index, int show) {
+  ButtonGroup* g = GroupAt(m, group);
+  if (g == nullptr) return 0;
+  if (index == -1) {
+    for (ButtonEntry& e : g->Entry)
+      if (e.lpObject) VelSpriteViewCtrl(e.lpObject->hSprite, show);
+    return 1;
+  }
+  if (index < 0 || index >= kButtonEntryCount) return 0;
+  if (g->Entry[index].lpObject) VelSpriteViewCtrl(g->Entry[index].lpObject->hSprite, show);
+  return 1;
+}
+
+int32_t ButtonStyleSlotGet(const ButtonManager* m, int group, int32_t style) {
+  if (m == nullptr || group < 0 || group >= kButtonGroupCount) return -1;
+  const int32_t* s = m->Group[group].nStyleSlot;
+  switch (style) {
+    case BTN_STYLE_SKIP: return s[0];
+    case BTN_STYLE_AUTO: return s[1];
+    case BTN_STYLE_VOICE: return s[2];
+    case BTN_STYLE_NAME: return s[3];
+    case BTN_STYLE_REC: return s[4];
+    case BTN_STYLE_VOICE2: return s[5];
+    default: return -1;
+  }
+}
+
+void ButtonLeaveGosub(EngineContext* ctx, const ButtonEntry* entry) {
+  if (entry == nullptr || entry->dwOffOffset == 0) return;
+  ScriptRunner& r = ctx->script.runner;
+  VelDebugPrintf(10, 0, "off btn[%d] ret / %d / stack(%d)", static_cast<int>(entry->dwOffOffset),
+                 static_cast<int>(r.dwPc), ctx->script.nIntStackCount);
+  JumpGosub(ctx, entry->dwOffOffset);
 }

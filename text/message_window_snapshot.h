@@ -6,6 +6,7 @@
 
 #include <vel/vel.h>
 #include "graphics/graph_object.h"
+#include "graphics/graph_object_layout.h"
 #include "platform/byte_io.h"
 #include "text/message_window_state.h"
 
@@ -35,35 +36,12 @@ struct MessageWindowBlock {
   char szVoice[32];
 };
 
-template <class IO, class A>
-void WindowObjectBlockLayout(IO& io, A& a) {
-  for (auto& v : a.nBasePos) io.Field(v);
-  for (auto& v : a.nLinkPos) io.Field(v);
-  for (auto& v : a.nBaseRot) io.Field(v);
-  for (auto& v : a.nLinkRot) io.Field(v);
-  io.Field(a.bClip);
-  for (auto& v : a.rcBaseClip) io.Field(v);
-  io.Field(a.fBaseScale);
-  io.Field(a.fLinkScale);
-  io.Field(a.dwBaseColor);
-  for (auto& v : a.nLinkColor) {
-    uint16_t u = static_cast<uint16_t>(v);
-    io.Field(u);
-    if constexpr (IO::kReading) const_cast<int16_t&>(v) = static_cast<int16_t>(u);
-  }
-  io.Field(a.nAspectType);
-  for (auto& v : a.fBasePos) io.Field(v);
-  for (auto& v : a.fLinkPos) io.Field(v);
-  for (auto& v : a.fBaseRot) io.Field(v);
-  for (auto& v : a.fLinkRot) io.Field(v);
-}
-
 template <class IO, class I>
 void SavedImageLayout(IO& io, I& img, bool animated) {
   io.Field(img.dwImageRef);
   if (img.dwImageRef == 0) return;
   for (auto& v : img.info.dwWord) io.Field(v);
-  WindowObjectBlockLayout(io, img.a);
+  GraphPersistLayout(io, img.a);
   if (animated) io.Field(img.dwAnimationTime);
 }
 
@@ -83,9 +61,9 @@ void MessageWindowBlockLayout(IO& io, B& b) {
                   &b.novelPage.nPageEndY})
     io.Field(*v);
   io.Field(b.novelPage.szPage, sizeof b.novelPage.szPage);
-  WindowObjectBlockLayout(io, b.text);
-  WindowObjectBlockLayout(io, b.name);
-  if (b.nType == 1) WindowObjectBlockLayout(io, b.novel);
+  GraphPersistLayout(io, b.text);
+  GraphPersistLayout(io, b.name);
+  if (b.nType == 1) GraphPersistLayout(io, b.novel);
   SavedImageLayout(io, b.base, false);
   for (auto& icon : b.icons) SavedImageLayout(io, icon, true);
   io.Field(b.szName, sizeof b.szName);

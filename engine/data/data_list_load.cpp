@@ -6,6 +6,7 @@
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 #include "engine/script/data_scramble.h"
+#include "engine/script/interpreter.h"
 #include <vel/vel.h>
 
 namespace {
@@ -66,6 +67,7 @@ int AdvDataListsLoad(EngineContext* ctx, const char** error_text) {
   else if (!LoadList("Text.dat", &d.lpTextList, &d.dwTextListSize)) *error_text = "textlist load error";
   else if (!LoadList("Mem.dat", &d.lpMemTable, &d.dwMemTableSize)) *error_text = "tablelist load error";
   else if (!LoadList("Point.dat", &d.lpPointList, &d.dwPointListSize)) *error_text = "pointlist load error";
+  if (*error_text == nullptr) AdvScriptImageDecode(ctx);  // labels too: after Point.dat
   return *error_text == nullptr ? 1 : 0;
 }
 
@@ -81,6 +83,7 @@ bool AdvDataFileWordRead(const char* name, uint32_t offset, uint32_t* out) {
 
 void AdvScriptImageFree(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
+  AdvScriptImageDecodeFree(r);
   VelMemoryFree(r.lpImage);
   r.lpImage = nullptr;
   r.dwImageSize = 0;

@@ -16,3 +16,5 @@
 #include "audio/bgm_commands.h"
 #include "audio/se_commands.h"
 #include "audio/voice_commands.h"
+#include "text/button_commands.h"
+#include "text/select_commands.h"

@@ -27,6 +27,16 @@ enum FlowOp : uint32_t {
 };
 constexpr uint32_t kFlowOpCount = 0x21;
 
+struct ScriptRunner;
+
+// Decodes the loaded image once, for every word offset (a jump may land on any of them), so
+// the interpreter can dispatch flow instructions without re-reading their operand kinds, and
+// resolves the labels of jumps through Point.dat. Image and lists are read-only while they
+// are decoded; call again after either changes. 1, or 0 when the decode could not be
+// allocated (the interpreter then runs every instruction the slow way).
+int AdvScriptImageDecode(EngineContext* ctx);
+void AdvScriptImageDecodeFree(ScriptRunner& r);
+
 // Runs the interpreter from ctx's pc. 1, or 0 when it ended with the stop flag set.
 int AdvScriptRun(EngineContext* ctx);
 

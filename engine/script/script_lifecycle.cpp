@@ -7,6 +7,7 @@
 #include <vel/vel.h>
 #include "graphics/anime.h"
 #include "graphics/display_queue.h"
+#include "text/select.h"
 
 void AdvScriptReset(EngineContext* ctx) {
   EngineWords& w = ctx->words;
@@ -22,11 +23,13 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvTextWaitFinishedClear();
   AdvAnimeBind(ctx);
   AdvAnimeReleaseAll();
-  AdvSaveContextReset(ctx);  // after the buttons' release, once that joins the order
+  AdvButtonReleaseAll(ctx);
+  AdvSaveContextReset(ctx);
   AdvSeChannelsRelease(ctx);
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);
   AdvLayerReleaseAll(ctx);
+  AdvSelectReset(ctx);
   ctx->scriptThread = {};
   AdvActionReleaseAll(ctx);
   ctx->waitState = {};

@@ -36,6 +36,14 @@ struct ScriptRunner {
   uint32_t dwScriptPoints[kScriptPointMax];
   int32_t nScriptPointDepth;
   uint32_t dwInstructionOffset;  // offset of the instruction being executed
+  // The image decoded once (AdvScriptImageDecode): a handler byte per word offset and the
+  // jump targets, for the image and Point.dat they were made from. Null: every instruction
+  // takes the full loop.
+  uint8_t* lpDecode;
+  const uint8_t* lpDecodedImage;
+  uint32_t dwDecodedSize;
+  const uint8_t* lpDecodedPoints;
+  uint32_t dwDecodedPointsSize;
 };
 
 struct ScriptState {

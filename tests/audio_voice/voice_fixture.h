@@ -19,6 +19,7 @@
 #include "engine/script/script_globals.h"
 #include "engine/script/script_state.h"
 #include "engine/startup/startup_globals.h"
+#include "tests/support/wav_fixture.h"
 #include "tests/support/engine_harness.h"
 #include "tests/support/game_folder.h"
 #include "vel/headless/control.h"
@@ -38,28 +39,8 @@ inline int Start() {
   return 1;
 }
 
-inline void Le(std::vector<uint8_t>& b, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 // A 16-bit mono 48 kHz WAV of `frames` frames at a quarter of full scale.
-inline std::vector<uint8_t> Wav(uint32_t frames) {
-  std::vector<uint8_t> b;
-  b.insert(b.end(), {'R', 'I', 'F', 'F'});
-  Le(b, 36 + frames * 2, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  Le(b, 16, 4);
-  Le(b, 1, 2);
-  Le(b, 1, 2);
-  Le(b, 48000, 4);
-  Le(b, 96000, 4);
-  Le(b, 2, 2);
-  Le(b, 16, 2);
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  Le(b, frames * 2, 4);
-  for (uint32_t i = 0; i < frames; ++i) Le(b, 8192, 2);
-  return b;
-}
+inline std::vector<uint8_t> Wav(uint32_t frames) { return sorvane_test::QuarterWav(frames); }
 
 constexpr uint32_t kT0 = 0x20000000;
 constexpr uint32_t kVoiceFrames = 9600;  // 200 ms

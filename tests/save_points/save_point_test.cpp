@@ -170,7 +170,7 @@ TEST_F(SaveTest, TheCheckRefusesWhatTheWriterCannotProduce) {
       {"X 513", 7, 0, BlockOffset(7, n), 513},
       {"T negative", 7, 0, BlockOffset(7, n) + 4, 0xFFFFFFFF},
       {"name length 32", 8, 0, BlockOffset(8, n) + 32, 32},
-      {"a button group", 9, 0, BlockOffset(9, n), 1},
+      {"a button group cut short", 9, BlockOffset(9, n) + 6, BlockOffset(9, n), 1},
       {"thread entry outside", 11, 0, BlockOffset(11, n) + 12, image},
       {"face slot layer 200", 12, 0, BlockOffset(12, n) + 32, 200},
       {"a layer reference", 12, 0, BlockOffset(12, n) + 128 + 4 * 7, 0x10000000},

@@ -39,6 +39,7 @@ EngineHarness::EngineHarness() {
 
 EngineHarness::~EngineHarness() {
   AdvLayerReleaseAll(ctx_);
+  AdvScriptImageDecodeFree(ctx_->script.runner);
   while (GraphObject* o = AdvGraphObjectFirst()) AdvGraphObjectRelease(o);
   AdvAnimeReleaseAll();
   AdvAnimeBind(nullptr);
@@ -82,6 +83,7 @@ void EngineHarness::Load(std::vector<uint8_t> script, std::vector<uint8_t> file_
   if (r.dwImageSize >= 12) std::memcpy(&start, r.lpImage + 8, 4);
   r.dwCodeBase = kScriptCodeBase;
   r.dwPc = r.dwRestartOffset = start;
+  AdvScriptImageDecode(ctx_);
 }
 
 void EngineHarness::LoadCode(const std::vector<uint32_t>& code, const std::vector<uint32_t>& labels,

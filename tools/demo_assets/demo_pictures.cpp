@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/byte_io.h"
@@ -119,6 +120,31 @@ Picture Smile() {
   return p;
 }
 
+// The second background, for the mask transition: a night over the same hills.
+Picture NightBackground() {
+  Picture p(1280, 720);
+  for (int y = 0; y < p.h; ++y) {
+    const double t = y / 719.0;
+    for (int x = 0; x < p.w; ++x) p.At(x, y) = Argb(255, Mix(10, 40, t), Mix(14, 30, t), Mix(40, 80, t));
+  }
+  Ellipse(p, 300, 170, 70, 70, Argb(255, 240, 240, 220));  // the moon
+  for (int i = 0; i < 5; ++i)
+    Ellipse(p, 160 + i * 260.0, 760, 260, 150 + 20 * (i % 2), Argb(255, 20 + 4 * i, 30, 40));
+  return p;
+}
+
+// The mask rule: grey, bright on the left fading to dark on the right, so a reveal sweeps
+// from left to right.
+Picture WipeRule() {
+  Picture p(1280, 720);
+  for (int y = 0; y < p.h; ++y)
+    for (int x = 0; x < p.w; ++x) {
+      const int g = 255 - (x * 255 / 1279);
+      p.At(x, y) = Argb(255, g, g, g);
+    }
+  return p;
+}
+
 }  // namespace
 
 bool WritePictures(const std::string& dir, std::string* error) {
@@ -128,6 +154,14 @@ bool WritePictures(const std::string& dir, std::string* error) {
     return false;
   }
   if (!WriteFile(dir + "/bg_title.png", png, error)) return false;
+  for (const auto& [name, picture] : {std::pair{"bg_night", NightBackground()}, std::pair{"rule_wipe", WipeRule()}}) {
+    png.clear();
+    if (!EncodePng(picture, &png)) {
+      *error = std::string("PNG encoding failed for ") + name;
+      return false;
+    }
+    if (!WriteFile(dir + "/" + name + ".png", png, error)) return false;
+  }
 
   vel::krx::Header base = vel::krx::DefaultHeader();
   base.width = 400;

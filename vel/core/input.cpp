@@ -113,6 +113,18 @@ VEL_API uint32_t VelInputGetKeyPull() { std::lock_guard<std::mutex> l(vel::g_inp
 VEL_API uint32_t VelInputGetKeyOn() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.on; }
 VEL_API uint32_t VelInputGetKeyEx() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.ex; }
 VEL_API int VelInputGetWheel() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.frame_wheel; }
+VEL_API void VelInputClear() {
+  std::lock_guard<std::mutex> l(vel::g_input_mutex);
+  vel::g_in.push = vel::g_in.pull = vel::g_in.ex = 0;
+  vel::g_in.frame_wheel = 0;
+}
+VEL_API void VelCursorSetPos(int x, int y) {
+  if (vel::Present().warp_cursor) {
+    vel::Present().warp_cursor(x, y);  // the window's motion event reports it
+    return;
+  }
+  vel::MouseMove(x, y);  // headless: the next sample sees it
+}
 VEL_API void VelInputGetMousePos(int* x, int* y) {
   std::lock_guard<std::mutex> l(vel::g_input_mutex);
   if (x) *x = vel::g_in.frame_x;

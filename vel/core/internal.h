@@ -35,6 +35,8 @@ struct PresentDriver {
   void (*set_cursor_visible)(bool on);
   void (*get_window_rect)(int* x, int* y, int* w, int* h);
   void (*set_vsync)(bool on);
+  // Moves the pointer to base-screen (x, y); null: the input model's mouse moves instead.
+  void (*warp_cursor)(int x, int y);
 };
 
 struct ClockDriver {
@@ -113,6 +115,9 @@ std::recursive_mutex& RenderLock();
 const InputSink& InputModelSink();
 void InputSampleFrame();  // once per frame, after the pump
 void InputReset();
+// Button sets: updated once per frame after the input sample, under the render lock.
+void ButtonSetsFrame();
+void ButtonSetsReset();  // VelUninit
 
 // ---- logging -------------------------------------------------------------------------------
 // Capture hook for tests (the headless control sets it). Lines are CP932 as given.

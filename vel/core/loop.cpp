@@ -158,6 +158,7 @@ bool RunOneFrame() {
   bool present;
   {
     std::lock_guard<std::recursive_mutex> lock(g_render_lock);
+    ButtonSetsFrame();  // part of the input sample: the tasks read its reactions
     std::vector<uint32_t> order = Tasks().Handles();
     std::vector<std::pair<std::pair<int, uint32_t>, uint32_t>> sorted;
     sorted.reserve(order.size());
@@ -304,6 +305,7 @@ VEL_API void VelUninit() {
   if (!g.initialised) return;
   vel::LoopFinish();
   vel::AudioStop();  // the output closes before the sounds are freed
+  vel::ButtonSetsReset();  // their sounds go with the sound family
   vel::RenderShutdown();
   vel::ListsClear();
   if (g.present) g.present->shutdown();

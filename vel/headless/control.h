@@ -101,3 +101,7 @@ VEL_API int VelHeadlessSoundCallCount();
 VEL_API int VelHeadlessSoundCallAt(int i, char* out, int size);
 // Reads bytes as a sound file and decodes all of it (fuzzing). 1 when it is a sound we play.
 VEL_API int VelHeadlessSoundDecode(const void* bytes, uint32_t size, int* rate, int* channels, uint32_t* frames);
+
+// ---- buttons ------------------------------------------------------------------------------------
+// Runs the button sets' per-frame update now, from this frame's input (benchmarks).
+VEL_API void VelHeadlessButtonSetsUpdate();

@@ -1,10 +1,14 @@
 // The headless drivers: no window, input injected by the test (or nobody), frames kept in
 // memory. Complete enough to play a game without a display.
+#include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "vel/core/internal.h"
 #include "vel/headless/control.h"
+#include "vel/headless/input_replay.h"
 
 namespace vel {
 
@@ -31,6 +35,46 @@ std::deque<Event> g_events;
 int g_window_x = 0, g_window_y = 0, g_window_w = 0, g_window_h = 0;
 bool g_composed = false;
 
+// The VEL_INPUT script of a program run, in file order, and the next event to give.
+std::vector<input_replay::Event> g_replay;
+size_t g_replay_next = 0;
+
+void ReplayLoad() {
+  g_replay.clear();
+  g_replay_next = 0;
+  const char* path = std::getenv("VEL_INPUT");
+  if (path == nullptr || *path == 0) return;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    VelDebugPrintf(0, 0, "VEL_INPUT: cannot read %s", path);
+    return;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> errors;
+  g_replay = input_replay::Parse(text.str(), &errors);
+  for (const std::string& e : errors) VelDebugPrintf(16, 0, "VEL_INPUT: %s: not understood: %s", path, e.c_str());
+}
+
+// Queues every scripted event of the frame about to run (and any earlier one not given yet).
+void ReplayFrame(const InputSink& sink) {
+  const uint32_t frame = FrameCount() + 1;
+  for (; g_replay_next < g_replay.size() && g_replay[g_replay_next].frame <= frame; ++g_replay_next) {
+    const input_replay::Event& e = g_replay[g_replay_next];
+    switch (e.kind) {
+      case input_replay::Event::kMove: sink.mouse_move(e.x, e.y); break;
+      case input_replay::Event::kDown: sink.key_down(e.bits); break;
+      case input_replay::Event::kUp: sink.key_up(e.bits); break;
+      case input_replay::Event::kClick:
+        sink.mouse_move(e.x, e.y);
+        sink.key_down(VEL_KEY_MOUSE_LEFT);
+        sink.key_up(VEL_KEY_MOUSE_LEFT);
+        break;
+      case input_replay::Event::kWheel: sink.wheel(e.x); break;
+    }
+  }
+}
+
 void Queue(Event e) {
   std::lock_guard<std::mutex> lock(g_events_mutex);
   g_events.push_back(e);
@@ -44,6 +88,7 @@ bool Init(const VelInitParams& p) {
   g_window_w = p.nWindowWidth;
   g_window_h = p.nWindowHeight;
   g_composed = false;
+  ReplayLoad();
   return true;
 }
 
@@ -53,6 +98,7 @@ void Shutdown() {
 }
 
 void Pump(const InputSink& sink) {
+  ReplayFrame(sink);
   std::deque<Event> events;
   {
     std::lock_guard<std::mutex> lock(g_events_mutex);
@@ -79,7 +125,7 @@ void GetWindowRect(int* x, int* y, int* w, int* h) {
 }
 
 const PresentDriver kHeadless{"headless", Init, Shutdown, Pump, PresentFrame, nullptr, nullptr,
-                              nullptr, GetWindowRect, nullptr};
+                              nullptr, GetWindowRect, nullptr, nullptr};
 
 }  // namespace
 

@@ -15,17 +15,15 @@
 #include "vel/render/blend.h"
 #include "vel/render/compose.h"
 #include "vel/render/sprite.h"
+#include "vel/render/sprite_quad.h"
 
 namespace vel::render {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Draws of at least this many pixels are split into bands (when there are threads).
 constexpr int64_t kBandArea = 1 << 16;
 constexpr int kMinBandRows = 16;
-
-bool IsWhole(float deg) { return std::fmod(deg, 360.0f) == 0.0f; }
 
 // Brings the compositor's cache of the sprite up to date and returns the bits to draw from
 // (premultiplied, filtered, colour-modulated; pitch = image width).
@@ -96,10 +94,11 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
   d->ew = er - el;
   d->eh = eb - et;
   int ex = el - r.left, ey = et - r.top;  // visible part inside the rect
-  double X0 = static_cast<double>(s.fX) + s.fOffX, Y0 = static_cast<double>(s.fY) + s.fOffY;
-  d->simple = s.fScale == 1.0f && IsWhole(s.fRotX) && IsWhole(s.fRotY) && IsWhole(s.fRotZ);
+  SpriteQuad q;
+  SpriteQuadOf(s, frame.width, frame.height, ex, ey, &q);
+  d->simple = q.simple;
   if (d->simple) {
-    double fx = std::floor(X0) + ex, fy = std::floor(Y0) + ey;
+    double fx = q.ox + ex, fy = q.oy + ey;
     if (fx > frame.width || fy > frame.height || fx + d->ew < 0 || fy + d->eh < 0) return false;
     d->dx = static_cast<int>(fx);
     d->dy = static_cast<int>(fy);
@@ -108,28 +107,9 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
     d->x1 = std::min(d->dx + d->ew, frame.width);
     d->y1 = std::min(d->dy + d->eh, frame.height);
   } else {
-    // Source point (u, v) of the rect -> a = s (u - pivot), b likewise; rotated by
-    // Rx Ry Rz; seen in perspective from a camera at distance D in front of the pivot.
-    double px = (r.right - r.left) / 2.0 + s.nCenterX, py = (r.bottom - r.top) / 2.0 + s.nCenterY;
-    double sc = s.fScale;
-    double ax = s.fRotX * kPi / 180, ay = s.fRotY * kPi / 180, az = s.fRotZ * kPi / 180;
-    double cx = std::cos(ax), sx = std::sin(ax), cy = std::cos(ay), sy = std::sin(ay);
-    double cz = std::cos(az), sz = std::sin(az);
-    // Columns 0 and 1 of R = Rx * Ry * Rz (the plane's z is 0).
-    double R00 = cy * cz, R01 = -cy * sz;
-    double R10 = sx * sy * cz + cx * sz, R11 = -sx * sy * sz + cx * cz;
-    double R20 = -cx * sy * cz + sx * sz, R21 = cx * sy * sz + sx * cz;
-    double D = std::max(frame.width, frame.height);
-    double Psx = X0 + px, Psy = Y0 + py;
-    // M maps (a, b, 1) to the screen (homogeneous).
-    double M[3][3] = {{R00 + Psx * R20 / D, R01 + Psx * R21 / D, Psx},
-                      {R10 + Psy * R20 / D, R11 + Psy * R21 / D, Psy},
-                      {R20 / D, R21 / D, 1}};
-    // (a, b, 1) = S (p + ex, q + ey, 1) for a point (p, q) of the visible part.
-    double S[3][3] = {{sc, 0, sc * (ex - px)}, {0, sc, sc * (ey - py)}, {0, 0, 1}};
     pixman_f_transform fwd, inv;
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) fwd.m[i][j] = M[i][0] * S[0][j] + M[i][1] * S[1][j] + M[i][2] * S[2][j];
+      for (int j = 0; j < 3; ++j) fwd.m[i][j] = q.m[i][j];
     double minx = 1e30, miny = 1e30, maxx = -1e30, maxy = -1e30;
     const double corners[4][2] = {{0, 0}, {double(d->ew), 0}, {0, double(d->eh)}, {double(d->ew), double(d->eh)}};
     for (const auto& c : corners) {

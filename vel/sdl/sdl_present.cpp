@@ -183,8 +183,17 @@ void SetVsync(bool on) {
   if (g_renderer) SDL_RenderSetVSync(g_renderer, on ? 1 : 0);
 }
 
+// Base-screen pixels to window pixels (the logical size scales and letterboxes); only while
+// the window has the focus, so a script never pulls the pointer out of another program.
+void WarpCursor(int x, int y) {
+  if (!g_window || !g_renderer || !(SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS)) return;
+  int wx = 0, wy = 0;
+  SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+  SDL_WarpMouseInWindow(g_window, wx, wy);
+}
+
 const PresentDriver kSdl{"sdl", Init, Shutdown, Pump, PresentFrame, SetFullscreen, SetTitle,
-                         SetCursorVisible, GetWindowRect, SetVsync};
+                         SetCursorVisible, GetWindowRect, SetVsync, WarpCursor};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 // - Strings are CP932 bytes, NUL-terminated.
 #pragma once
 
+#include <vel/button.h>
 #include <vel/core.h>
 #include <vel/effect.h>
 #include <vel/file.h>
