@@ -1,5 +1,7 @@
 // The per-frame tick of the .ani programs.
 #pragma once
 
-// Runs the .ani programs and their sub-programs for this frame.
-void AdvAnimeFrame();
+struct EngineContext;
+
+// Runs the .ani programs and their sub-programs for this frame (SkipFlags read once).
+void AdvAnimeFrame(EngineContext* ctx);

@@ -210,6 +210,7 @@ int AdvCmdTextSetIcon(EngineContext* ctx) {
   ImagePlace(obj, rec, x, y);
   ImageRefKeep(ctx, obj, file);
   AdvGraphicApply(obj, &rec, kGraphicAll);
+  if (obj->hAnime) AdvAnimeStart(obj->hAnime);  // an icon's program runs as soon as it is set
   AdvGraphObjectUpdate(obj);
   w.Icon[slot].lpObject = obj;
   w.Icon[slot].hAnimation = VelAnimation(obj->hSprite, 1, 100);

@@ -115,7 +115,7 @@ void AdvEngineFrame(EngineContext* ctx) {
   AdvBgmFrame(ctx);
   if (!AdvVoiceLoadBusyIs(ctx)) AdvVoiceFrame(ctx);
   AdvActionFrame(ctx);
-  AdvAnimeFrame();
+  AdvAnimeFrame(ctx);
   AdvLayerUpdate(ctx);
   AdvGraphObjectUpdateAll();
 }

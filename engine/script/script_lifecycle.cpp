@@ -6,6 +6,7 @@
 #include "engine/script/call_stack.h"
 #include "engine/script/script_state.h"
 #include <vel/vel.h>
+#include "graphics/anime.h"
 #include "graphics/display_queue.h"
 #include "text/select.h"
 #include "text/text_line.h"
@@ -23,6 +24,8 @@ void AdvScriptReset(EngineContext* ctx) {
   w.dwLatchedAdvance = 0;
   AdvAdvanceLatchDisarm();
   AdvTextWaitFinishedClear();
+  AdvAnimeBind(ctx);
+  AdvAnimeReleaseAll();
   AdvButtonReleaseAll(ctx);
   AdvSaveContextReset(ctx);
   AdvVoiceJobWait(ctx);  // a voice job in flight must not outlive its channels

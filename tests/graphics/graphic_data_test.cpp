@@ -155,6 +155,8 @@ TEST_F(GraphicDataTest, DamagedFilesAreRefusedAndLogged) {
 
 TEST_F(GraphicDataTest, ApplyUsesOnlyTheMaskedFlags) {
   Write("graphic.dat", Build(kList));
+  // The record's program: "wait forever", an empty label table, start pc 0.
+  Write("wave.ani", {0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0});
   AdvGraphicDataLoad(ctx);
   GraphicRecord rec;
   ASSERT_EQ(AdvGraphicFind("HERO", &rec), 1);
@@ -182,6 +184,7 @@ TEST_F(GraphicDataTest, ApplyUsesOnlyTheMaskedFlags) {
     EXPECT_EQ(F(i, 2), c.x) << std::hex << c.mask;
     EXPECT_EQ(F(i, 3), c.x ? -20.0f : 0.0f);
     EXPECT_EQ(i.dwWord[11], c.centre_x) << std::hex << c.mask;
+    EXPECT_EQ(o->hAnime != 0, (c.mask & 0x4000) != 0) << std::hex << c.mask;
     AdvGraphObjectRelease(o);
   }
   // Flags 0: nothing applied, nothing copied.

@@ -1,6 +1,7 @@
 // Placement: standing positions, coordinates and the picture's own origin, graphic.dat presets,
 // faces, colour pictures, painting, and the range checks shared by the sprite commands.
 #include "tests/graphics_sprites/sprites_fixture.h"
+#include "tools/ani/ani_asm.h"
 
 namespace sprites_test {
 namespace {
@@ -265,6 +266,10 @@ namespace {
 
 TEST_F(Placement, SetAnimeRecordsTheProgramAndDefersItsStartToTheRun) {
   ExpectError("not image : sp_set_anime 9");
+  std::vector<uint8_t> wave;
+  std::string error;
+  ASSERT_TRUE(ani::Assemble("loop: move 4 0 0 100\nwait 100\njump loop\n", &wave, &error)) << error;
+  Write("wave.ani", wave);
   Run("    call sp_create(7, f\"#FFFF0000\", 0, 0, 4, 4)\n"
       "    call run_no_wait\n"
       "    call sp_set_anime(7, f\"wave\", 1)\n"

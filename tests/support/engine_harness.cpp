@@ -5,6 +5,7 @@
 
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
+#include "graphics/anime.h"
 #include "graphics/graph_object.h"
 #include <vel/vel.h>
 #include "tools/sasm/sasm.h"
@@ -33,12 +34,15 @@ EngineHarness::EngineHarness() {
   VelRenderSetActive(ctx_->hRenderTarget);
   // As the engine's reset does: face slots unset, text lists bound.
   AdvLayerReleaseAll(ctx_);
+  AdvAnimeBind(ctx_);
 }
 
 EngineHarness::~EngineHarness() {
   AdvLayerReleaseAll(ctx_);
   AdvScriptImageDecodeFree(ctx_->script.runner);
   while (GraphObject* o = AdvGraphObjectFirst()) AdvGraphObjectRelease(o);
+  AdvAnimeReleaseAll();
+  AdvAnimeBind(nullptr);
   VelRenderUninit(ctx_->hRenderTarget);
   if (ctx_->hEngineList) {
     while (void* d = VelListPopFirst(ctx_->hEngineList)) VelMemoryFree(d);

@@ -1,0 +1,12 @@
+// The demo's .ani programs, written with the tools/ani assembler.
+#pragma once
+
+#include <string>
+
+namespace demo_assets {
+
+// Writes breathe.ani (the heroine), bob.ani (the click-wait icon), pulse.ani (a scale loop for
+// the title's Start button) and sparkle.ani (two sub-programs) into dir. false with *error.
+bool WriteAnimePrograms(const std::string& dir, std::string* error);
+
+}  // namespace demo_assets
