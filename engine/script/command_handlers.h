@@ -19,3 +19,4 @@
 #include "audio/voice_commands.h"
 #include "text/button_commands.h"
 #include "text/select_commands.h"
+#include "text/skip_commands.h"

@@ -8,6 +8,10 @@
 
 // The backlog jump of the skip's end belongs to the backlog module; it joins here when that
 // module arrives.
+namespace {
+constexpr uint32_t kHistorySkipInputBlockMs = 100;
+}  // namespace
+
 void AdvHistorySkipEnd(EngineContext* ctx) {
   ScriptRunner& r = ctx->script.runner;
   VelDebugPrintf(10, 0, "history_skip end [%x:%x]", ctx->words.dwHistorySkipTarget, r.dwPc);
@@ -20,6 +24,14 @@ void AdvHistorySkipEnd(EngineContext* ctx) {
   s.dwPrevRawSize = 0;  // the previous snapshot is dropped
   if (!s.bSavePointLock) AdvSavePointTake(ctx, r.dwPc);
   ctx->words.dwHistorySkip = 0;
+  // Cover the screen while the state settles.
   AdvRunNoWaitForce(ctx);
-  r.bYield = 1;
+  ctx->buttonManager.dwInvalidStart = VeltimeGetTime();
+  ctx->buttonManager.dwInvalidTime = kHistorySkipInputBlockMs;
+  if (s.dwLoadAfterOffset != kLoadAfterNone) {
+    AdvDataEntryPush(ctx, r.dwPc, kDataEntryGosub);
+    r.dwPc = r.dwCodeBase + s.dwLoadAfterOffset;
+  } else {
+    r.bYield = 1;
+  }
 }

@@ -846,6 +846,11 @@ int RunWords(EngineContext* ctx) {
 #undef FETCH
 out:  // also reached when an instruction is cut off by the end of the image
   r.dwPc = pc;
+  if (!kWorkStep && pc >= size && ctx->words.dwHistorySkip != 0) {
+    // Otherwise the skip would stay on for good, every frame at full speed.
+    VelDebugPrintf(0, 0, "history_skip : target %x not reached", ctx->words.dwHistorySkipTarget);
+    ctx->words.dwHistorySkip = 0;
+  }
 stop:
   if constexpr (kWorkStep) return 1;
   std::atomic_ref<int32_t> busy(r.nBusy);
