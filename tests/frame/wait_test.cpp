@@ -136,6 +136,7 @@ TEST_F(Wait, SceneAndHistorySkipCompleteEveryWaitInOnePass) {
     if (history) {
       ctx()->words.dwHistorySkip = 1;
       ctx()->words.dwHistorySkipTarget = 0xFFFFFF00;
+      ExpectError("history_skip : target ffffff00 not reached");  // the script ends before it
     } else {
       ctx()->words.dwSceneSkip = 1;
     }
