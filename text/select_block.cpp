@@ -130,6 +130,7 @@ int AdvCmdBeginSelect(EngineContext* ctx) {
       AdvResultSet(ctx, 1);
       return 1;
     }
+    VelDebugPrintf(16, 0, "[%u]select under skip: no save point held, the choices are built here", here);
   } else {
     AdvSelectSavePointTake(ctx, here);
   }
