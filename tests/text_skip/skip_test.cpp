@@ -18,6 +18,7 @@ namespace {
 const char* const kTexts = u8R"(
 .text t_a 3 "あいうえお"
 .text t_b 9 "かきくけこ"
+.text t_c 10 "さしすせそ"
 )";
 
 // Pushes args (first popped first) and runs the handler; the result goes to r1.
@@ -145,6 +146,33 @@ TEST_F(SkipTest, SkipAndAutoSurviveLinesAndEndOnlyByTheirCommandsOrTheReset) {
   AdvScriptReset(ctx());
   EXPECT_EQ(Words().dwSkip, 0u);
   EXPECT_EQ(Words().dwAuto, 0u);
+}
+
+// Skip mode passes read lines and stops at the first unread one; Ctrl passes unread ones too.
+TEST_F(SkipTest, SkipStopsAtUnreadLinesWhileCtrlPassesThem) {
+  bitmap_[0] = 1 << 3;  // t_a read, t_b not
+  Script(kTexts,
+         "    call create_message(on_message)\n"
+         "    call text(0x0FFFFFFF, 0x0FFFFFFF, t_a, 0)\n    call text(0x0FFFFFFF, 0x0FFFFFFF, t_a, 0)\n"
+         "    call text(0x0FFFFFFF, 0x0FFFFFFF, t_a, 0)\n    mov r2, 1\n"
+         "    call text(0x0FFFFFFF, 0x0FFFFFFF, t_b, 0)\n    mov r3, 1\n"
+         "    call text(0x0FFFFFFF, 0x0FFFFFFF, t_b, 0)\n    mov r4, 1\n"
+         "    call text(0x0FFFFFFF, 0x0FFFFFFF, t_c, 0)\n    mov r5, 1\n"
+         "    call wait_frame\n    call text(0x0FFFFFFF, 0x0FFFFFFF, t_c, 0)\n    mov r6, 1\n"
+         "    call wait_frame\n    goto done\n"
+         "on_message:\n    call get_message -> r9\n    eq r9, 1\n    if_not_goto on_message_end, r9\n"
+         "    call skip_set(0)\non_message_end:\n    ret\ndone:\n");
+  Words().dwSkip = 1;
+  ASSERT_NE(StepUntil([&] { return R(2) == 1; }, 8), 0) << "three read lines within a few frames";
+  for (int i = 0; i < 20; ++i) Step();
+  EXPECT_EQ(R(3), 0) << "the first unread line waits";
+  EXPECT_EQ(Words().dwSkip, 0u) << "the message handler turned skip off";
+  // Ctrl held: that line and the next unread ones pass without a click.
+  VelHeadlessKeyDown(VEL_KEY_CTRL);
+  ASSERT_NE(StepUntil([&] { return R(5) == 1; }, 40), 0);
+  VelHeadlessKeyUp(VEL_KEY_CTRL);
+  for (int i = 0; i < 40; ++i) Step();
+  EXPECT_EQ(R(6), 0) << "released: the next line waits for a click";
 }
 
 TEST_F(SkipTest, AdvSkipSetReportsTheSkipFlags) {
