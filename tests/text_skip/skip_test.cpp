@@ -133,6 +133,47 @@ TEST_F(SkipTest, ModeButtonsReportAMissingGroupOrButton) {
   EXPECT_TRUE(Logged("*Warnning auto_set SpriteIcon is NULL !!", 16));
 }
 
+TEST_F(SkipTest, ModeButtonsShowTheModeAsTheirRow) {
+  Script(std::string(kTexts) + ".file img \"#FFFFFFFF\"\n",
+         "    call btn_init(3, 0x0FFFFFFF, 0x0FFFFFFF)\n"
+         "    call btn_set_ex(3, 2, img, 0, 0, 0, 0, 10, 10, 0, 0, 40, 20)\n"
+         "    call btn_set_ex(3, 5, img, 0, 0, 0, 0, 60, 10, 0, 0, 40, 20)\n");
+  ASSERT_NE(StepUntil([&] { return R(1) == 1; }, 10), 0);
+  for (int i = 0; i < 3; ++i) Step();
+  ButtonGroup& g = ctx()->buttonManager.Group[kMessageWindowButtonGroup];
+  ASSERT_NE(g.Entry[2].lpObject, nullptr);
+  ASSERT_NE(g.Entry[5].lpObject, nullptr);
+  W().wButtonGroup = kMessageWindowButtonGroup;
+  W().bLineRead = 1;
+  for (int32_t& s : g.nStyleSlot) s = -1;
+  g.nStyleSlot[0] = 2;  // skip
+  g.nStyleSlot[1] = 5;  // auto
+  auto top = [&](int entry) {
+    VelRect r{};
+    VelSpriteGetRect(g.Entry[entry].lpObject->hSprite, &r);
+    return r.top;
+  };
+  struct Case {
+    int (*handler)(EngineContext*);
+    int32_t value;
+    int entry;
+    int32_t rowTop;
+  } cases[] = {
+      {AdvCmdSkipSet, 1, 2, 3 * 20},
+      {AdvCmdSkipSet, 0x201, 2, 3 * 20},  // the low byte
+      {AdvCmdSkipSet, 0, 2, 0},
+      {AdvCmdAutoSet, 1, 5, 3 * 20},
+      {AdvCmdAutoSet, -1, 5, 0},  // -3 is held at row 0
+      {AdvCmdAutoSet, 0, 5, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call(ctx(), c.handler, {c.value}), 1);
+    EXPECT_EQ(top(c.entry), c.rowTop) << c.value;
+  }
+  EXPECT_EQ(top(2), 0) << "auto left the skip button alone";
+  AdvButtonReleaseAll(ctx());
+}
+
 TEST_F(SkipTest, SkipAndAutoSurviveLinesAndEndOnlyByTheirCommandsOrTheReset) {
   bitmap_[0] = 1 << 3;
   settings_->bSkipUnread = 1;
