@@ -21,51 +21,23 @@
 #include "tests/support/engine_harness.h"
 #include <vel/vel.h>
 #include "vel/headless/control.h"
+#include "bench/save_scene.h"
 
 namespace {
 
-struct Scene {
-  std::unique_ptr<sorvane_test::EngineHarness> h;
+// The save scene with a save folder of its own and a save point held.
+struct Scene : SaveScene {
+  std::string folder;
   Scene() {
-    VelHeadlessEnable(1);
-    VelInitParams p;
-    VelDefaultCreate(&p);
-    p.nScreenWidth = p.nWindowWidth = 1280;
-    p.nScreenHeight = p.nWindowHeight = 720;
-    VelInit(&p);
-    h = std::make_unique<sorvane_test::EngineHarness>();
-    EngineContext* ctx = h->ctx();
-    h->LoadCode(std::vector<uint32_t>(256, 0x00010000u | kOpNop));
-    AdvSaveContextInit(ctx);
-    AdvScriptReset(ctx);
-    VelHandle bg = VelSpriteCreate(ctx->hRenderTarget, 1280, 720, 9000);
-    uint32_t* px = VelSpriteLock(bg, nullptr, nullptr);
-    for (int i = 0; i < 1280 * 720; ++i) px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
-    VelSpriteUnlock(bg);
-    VelSpriteViewCtrl(bg, 1);
-    VelHeadlessStep(16);
-    ScriptState& s = ctx->script;
-    for (int i = 0; i < kUserMemoryWords; ++i) s.UserMemory[i] = i * 3;
-    ctx->callStack.nMemoryStackDepth = 4;
-    for (auto& slot : ctx->stringVariables.szSlots) std::memset(slot, 'a', 200);
-    s.nIntStackCount = 12;
-    s.T = 20;
-    for (int i = 0; i < 8; ++i) AdvDataEntryPush(ctx, 12 + 16 * i, kDataEntryGosub);
     char tmpl[] = "/tmp/sorvane_bench_save_XXXXXX";
     folder = ::mkdtemp(tmpl) ? tmpl : "/tmp";
     AdvStrCopy(SaveFolderPath, kAdvPathMax, folder.c_str());
-    AdvSavePointTake(ctx, 24);
+    AdvSavePointTake(ctx(), 24);
   }
-  std::string folder;
   ~Scene() {
     std::error_code ec;
     if (folder != "/tmp") std::filesystem::remove_all(folder, ec);
-    AdvScriptReset(h->ctx());
-    AdvSaveContextUninit(h->ctx());
-    h.reset();
-    VelUninit();  // joins VEL's work thread before the program ends
   }
-  EngineContext* ctx() { return h->ctx(); }
 };
 
 std::unique_ptr<Scene> g_scene;

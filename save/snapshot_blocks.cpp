@@ -370,8 +370,9 @@ void ActionsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
     AdvActionStateLoad(in.Raw(), ctx->actions);
   } else {
     // The check pass decodes into a scratch manager (it is large: kept, main thread only).
+    // The reader sets every word it reads (a running context is zeroed first), so the scratch
+    // needs no clearing between checks: clearing 8 MB would cost more than the whole check.
     static ActionManager scratch;
-    std::memset(&scratch, 0, sizeof scratch);  // "= {}" would build an 8 MB temporary on the stack
     AdvActionStateLoad(in.Raw(), scratch);
   }
   in.Sync(at);

@@ -100,27 +100,21 @@ int AdvCmdBtnUninit(EngineContext* ctx) {
   return 1;
 }
 
-int AdvCmdBtnHide(EngineContext* ctx) {
+// btn_hide and btn_show: the view change is queued for the next run.
+static int ButtonViewCommand(EngineContext* ctx, const char* name, uint32_t code, int show) {
   int32_t g = Pop(ctx), i = Pop(ctx);
-  if (!GroupOk(g)) VelDebugPrintf(0, 0, "btn_hide  %d, %d over ID", g, i);
-  else if (!IndexOk(i)) VelDebugPrintf(0, 0, "btn_hide  %d, %d over NO", g, i);
+  if (!GroupOk(g)) VelDebugPrintf(0, 0, "%s  %d, %d over ID", name, g, i);
+  else if (!IndexOk(i)) VelDebugPrintf(0, 0, "%s  %d, %d over NO", name, g, i);
   else {
-    QueueView(ctx, kDisplayButtonView, g, i, 0);
-    VelDebugPrintf(10, 0, "btn_hide %d, %d", g, i);
+    QueueView(ctx, code, g, i, show);
+    VelDebugPrintf(10, 0, "%s %d, %d", name, g, i);
   }
   return 1;
 }
 
-int AdvCmdBtnShow(EngineContext* ctx) {
-  int32_t g = Pop(ctx), i = Pop(ctx);
-  if (!GroupOk(g)) VelDebugPrintf(0, 0, "btn_show  %d, %d over ID", g, i);
-  else if (!IndexOk(i)) VelDebugPrintf(0, 0, "btn_show  %d, %d over NO", g, i);
-  else {
-    QueueView(ctx, kDisplayButtonView2, g, i, 1);
-    VelDebugPrintf(10, 0, "btn_show %d, %d", g, i);
-  }
-  return 1;
-}
+int AdvCmdBtnHide(EngineContext* ctx) { return ButtonViewCommand(ctx, "btn_hide", kDisplayButtonView, 0); }
+
+int AdvCmdBtnShow(EngineContext* ctx) { return ButtonViewCommand(ctx, "btn_show", kDisplayButtonView2, 1); }
 
 int AdvCmdBtnRelease(EngineContext* ctx) {
   int32_t group = Pop(ctx), index = Pop(ctx);

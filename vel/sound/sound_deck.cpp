@@ -174,13 +174,13 @@ void DeckClear() {
 }
 
 void DeckFrameStart() {
-  std::vector<std::pair<uint32_t, std::string>> todo;
+  std::vector<std::pair<uint32_t, std::string>> pending;
   std::vector<std::unique_ptr<Source>> freed;
   {
     std::lock_guard<std::mutex> lock(SoundMutex());
     for (uint32_t h : g_deck) {
       Source* s = SourceFind(h);
-      if (s != nullptr && s->reserved && s->reserve_pending) todo.emplace_back(h, s->path);
+      if (s != nullptr && s->reserved && s->reserve_pending) pending.emplace_back(h, s->path);
     }
     std::vector<uint32_t> done;
     for (auto& s : Sources())
@@ -191,7 +191,7 @@ void DeckFrameStart() {
     }
   }
   std::vector<std::string> failed;
-  for (auto& [h, name] : todo) {
+  for (auto& [h, name] : pending) {
     std::unique_ptr<Source> opened;
     for (const char* ext : kReservedExtensions) {
       std::string path = name + ext;
