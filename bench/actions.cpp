@@ -19,19 +19,14 @@
 #include "platform/byte_io.h"
 #include "tests/support/engine_harness.h"
 #include "vel/headless/control.h"
+#include "bench/bench_util.h"
 
 namespace {
 
 constexpr size_t kSnapshotBytes = 2 * 1024 * 1024;
 
-void Init() {
-  VelHeadlessEnable(1);
-  VelInitParams p;
-  VelDefaultCreate(&p);
-  VelInit(&p);
-}
-
-size_t HeapInUse() { return mallinfo2().uordblks; }
+using bench_util::HeapInUse;
+void Init() { bench_util::HeadlessInit(); }
 
 void BM_ActionFrame(benchmark::State& state) {
   sorvane_test::EngineHarness h;

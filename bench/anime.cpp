@@ -15,17 +15,12 @@
 #include "tests/support/engine_harness.h"
 #include "tools/ani/ani_asm.h"
 #include "vel/headless/control.h"
+#include "bench/bench_util.h"
 
 namespace {
 
-void Init() {
-  VelHeadlessEnable(1);
-  VelInitParams p;
-  VelDefaultCreate(&p);
-  VelInit(&p);
-}
-
-size_t HeapInUse() { return mallinfo2().uordblks; }
+using bench_util::HeapInUse;
+void Init() { bench_util::HeadlessInit(); }
 
 void BM_AnimeFrame(benchmark::State& state) {
   sorvane_test::EngineHarness h;
