@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -291,3 +292,46 @@ TEST(Sasm, AssembleWritesTheFiveFiles) {
   EXPECT_EQ(WordAt(script, 8), 12u);  // no .start: execution begins at the code base
   std::filesystem::remove_all(dir);
 }
+
+// A game split by scene: included files (relative to the includer, nested) land in place, their
+// labels are shared, and an error names the file and line it came from, not the joined line.
+TEST(Sasm, IncludedFilesJoinInPlaceAndErrorsNameTheirFile) {
+  namespace fs = std::filesystem;
+  std::string dir = ::testing::TempDir() + "/sasm_inc_" + std::to_string(::getpid());
+  fs::create_directories(dir + "/scenes");
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+  };
+  write("game.sasm", "main:\n  gosub scene_one\n  end\n  .include \"scenes/one.sasm\"\n");
+  write("scenes/one.sasm", "scene_one:\n  gosub scene_two\n  ret\n.include \"two.sasm\"\n");
+  write("scenes/two.sasm", "scene_two:\n  ret");
+  std::string text, error;
+  std::vector<sasm::SourceLine> lines;
+  ASSERT_TRUE(sasm::ReadSource(dir + "/game.sasm", &text, &lines, &error)) << error;
+  EXPECT_EQ(text, "main:\n  gosub scene_one\n  end\nscene_one:\n  gosub scene_two\n  ret\nscene_two:\n  ret\n");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[6], sasm::SourceLine(dir + "/scenes/two.sasm", 1));
+  sasm::Images images;
+  ASSERT_TRUE(sasm::AssembleImages(text, &images, &error)) << error;
+  EXPECT_EQ(images.mLabelOffsets.count("scene_two"), 1u);
+
+  write("scenes/two.sasm", "scene_one:\n  ret\n");
+  ASSERT_TRUE(sasm::ReadSource(dir + "/game.sasm", &text, &lines, &error)) << error;
+  EXPECT_FALSE(sasm::AssembleImages(text, &images, &error));
+  EXPECT_NE(sasm::MapSourceLines(error, lines).find(dir + "/scenes/two.sasm:1: 'scene_one' is already defined on " +
+                                                        dir + "/scenes/one.sasm:1"),
+            std::string::npos)
+      << error;
+
+  write("scenes/one.sasm", ".include two.sasm\n");
+  EXPECT_FALSE(sasm::ReadSource(dir + "/game.sasm", &text, &lines, &error));
+  EXPECT_EQ(error, dir + "/scenes/one.sasm: line 1: .include takes a quoted file name");
+  write("scenes/one.sasm", ".include \"one.sasm\"\n");
+  EXPECT_FALSE(sasm::ReadSource(dir + "/game.sasm", &text, &lines, &error));
+  EXPECT_NE(error.find("includes nest deeper than 16 files"), std::string::npos) << error;
+  write("scenes/one.sasm", ".include \"missing.sasm\"\n");
+  EXPECT_FALSE(sasm::ReadSource(dir + "/game.sasm", &text, &lines, &error));
+  EXPECT_EQ(error, "cannot read " + dir + "/scenes/missing.sasm");
+  fs::remove_all(dir);
+}
+

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace sasm {
@@ -44,5 +45,17 @@ bool Assemble(std::string_view source, const std::string& out_dir, std::string* 
 // Point.dat image (optional, may be null) labels are shown by name (L1, L2, ...).
 bool Disassemble(const uint8_t* script, size_t script_size, const uint8_t* point, size_t point_size,
                  std::string* out, std::string* error);
+
+// One line of a source read by ReadSource: the file it came from and its line number there.
+using SourceLine = std::pair<std::string, int>;
+
+// Reads the source at path into *text, replacing each `.include "name"` line (name relative to
+// the including file's folder, nested at most 16 deep) by that file's lines, so a long game can be
+// split by scene. *lines maps every line of *text to its file and line. False with *error set
+// when a file cannot be read or an include is malformed.
+bool ReadSource(const std::string& path, std::string* text, std::vector<SourceLine>* lines, std::string* error);
+
+// An assembler message with each "line N" (N counted in ReadSource's text) as "file:M".
+std::string MapSourceLines(const std::string& message, const std::vector<SourceLine>& lines);
 
 }  // namespace sasm

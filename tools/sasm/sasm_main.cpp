@@ -57,19 +57,26 @@ int main(int argc, char** argv) {
     else return Usage();
   }
   if (source_path.empty() || out_dir.empty()) return Usage();
-  std::vector<uint8_t> source;
-  if (!platform::FileReadAll(source_path, &source)) {
-    std::fprintf(stderr, "sasm: cannot read %s\n", source_path.c_str());
+  std::string source, error;
+  std::vector<sasm::SourceLine> lines;
+  if (!sasm::ReadSource(source_path, &source, &lines, &error)) {
+    std::fprintf(stderr, "sasm: %s\n", error.c_str());
     return 1;
   }
-  std::string error;
-  if (!sasm::Assemble(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()), out_dir, &error)) {
-    // Each error line already begins "line N: "; prefix the file name as compilers do.
+  if (!sasm::Assemble(source, out_dir, &error)) {
+    // Each error line begins "line N: "; it names the file and line as compilers do.
     size_t pos = 0;
     while (pos < error.size()) {
       size_t nl = error.find('\n', pos);
       std::string line = error.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-      std::fprintf(stderr, "%s: %s\n", source_path.c_str(), line.c_str());
+      if (line.compare(0, 5, "line ") == 0) {
+        size_t colon = line.find(": ");
+        std::string where = sasm::MapSourceLines(line.substr(0, colon), lines);
+        std::fprintf(stderr, "%s: %s\n", where.c_str(),
+                     sasm::MapSourceLines(colon == std::string::npos ? std::string() : line.substr(colon + 2), lines).c_str());
+      } else {
+        std::fprintf(stderr, "%s: %s\n", source_path.c_str(), line.c_str());
+      }
       if (nl == std::string::npos) break;
       pos = nl + 1;
     }
