@@ -20,3 +20,4 @@
 #include "text/button_commands.h"
 #include "text/select_commands.h"
 #include "text/skip_commands.h"
+#include "engine/script/debug_commands.h"

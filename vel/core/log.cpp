@@ -178,13 +178,22 @@ VEL_API void VelErrorLogPrintf(const char* fmt, ...) {
   va_end(ap);
 }
 
+namespace {
+// -1: not read yet from VEL_DEBUG; tests may set it through VelHeadlessSetDebug.
+std::atomic<int> g_debug_run{-1};
+}  // namespace
+
 VEL_API int VelDebugIs() {
-  static int debug = [] {
+  int debug = g_debug_run.load(std::memory_order_relaxed);
+  if (debug < 0) {
     const char* s = std::getenv("VEL_DEBUG");
-    return s != nullptr && *s != 0 && *s != '0';
-  }();
+    debug = s != nullptr && *s != 0 && *s != '0';
+    g_debug_run.store(debug, std::memory_order_relaxed);
+  }
   return debug;
 }
+
+VEL_API void VelHeadlessSetDebug(int on) { g_debug_run.store(on < 0 ? -1 : on != 0, std::memory_order_relaxed); }
 
 VEL_API int VelDebugLevelIs(int level) { return vel::LevelEnabled(level) ? 1 : 0; }
 

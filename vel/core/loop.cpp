@@ -11,6 +11,7 @@
 #include "platform/cp932.h"
 #include "vel/core/handle_table.h"
 #include "vel/core/internal.h"
+#include "vel/headless/control.h"
 
 namespace vel {
 
@@ -404,6 +405,8 @@ VEL_API void VelEffectEnable(int enable) { g.effects_enabled = enable ? 1 : 0; }
 VEL_API int VelEffectEnableIs() { return g.effects_enabled; }
 
 VEL_API void VelCursorSetAutoHideTime(int ms) { vel::InputSetCursorHide(ms); }
+
+VEL_API const char* VelHeadlessWindowTitle() { return g.params.szTitle; }
 
 VEL_API void VelWindowSetTitle(const char* title) {
   if (title == nullptr) return;

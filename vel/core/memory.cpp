@@ -8,6 +8,7 @@
 namespace vel {
 namespace {
 std::atomic<int> g_fail_countdown{0};
+std::atomic<int> g_live_blocks{0};
 }
 
 bool AllocShouldFail() {
@@ -24,7 +25,15 @@ void SetAllocFailAt(int n) { g_fail_countdown.store(n > 0 ? n : 0); }
 
 VEL_API void* VelMemoryAlloc(size_t size, int kind) {
   if (size == 0 || vel::AllocShouldFail()) return nullptr;
-  return kind == 1 ? std::calloc(1, size) : std::malloc(size);
+  void* p = kind == 1 ? std::calloc(1, size) : std::malloc(size);
+  if (p != nullptr) vel::g_live_blocks.fetch_add(1, std::memory_order_relaxed);
+  return p;
 }
 
-VEL_API void VelMemoryFree(void* p) { std::free(p); }
+VEL_API void VelMemoryFree(void* p) {
+  if (p == nullptr) return;
+  vel::g_live_blocks.fetch_sub(1, std::memory_order_relaxed);
+  std::free(p);
+}
+
+VEL_API int VelGetAllocCount() { return vel::g_live_blocks.load(std::memory_order_relaxed); }

@@ -40,6 +40,10 @@ VEL_API void VelHeadlessQuit();                   // as if the window was closed
 VEL_API const uint32_t* VelHeadlessFrame(int* width, int* height);
 // Composes the current sprites now (without running a frame).
 VEL_API void VelHeadlessCompose();
+// Debug run on (1) or off (0) in place of VEL_DEBUG; -1 reads VEL_DEBUG again. Any thread.
+VEL_API void VelHeadlessSetDebug(int on);
+// The window title last set (VelWindowSetTitle), CP932, as a window would show it.
+VEL_API const char* VelHeadlessWindowTitle();
 
 // Log capture: every line (before the level filter) goes to hook as well; nullptr removes it.
 // Error lines repeated within a frame past the first 200 come as one summary at its end.

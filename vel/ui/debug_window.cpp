@@ -7,6 +7,7 @@
 
 namespace {
 std::atomic<bool> g_noted{false};
+std::atomic<int> g_state{0};
 void NoteOnce() {
   if (!g_noted.exchange(true)) VelDebugPrintf(10, 0, "debug windows are not available; debug views ignored");
 }
@@ -22,3 +23,11 @@ VEL_API void VelDebugSetData(int view, void* address_of_pointer, int words) {
 }
 VEL_API void VelDebugSetEBP(void* address) { (void)address; NoteOnce(); }
 VEL_API void VelDebugSetESP(void* address) { (void)address; NoteOnce(); }
+VEL_API int VelDebugWindowGetState() {
+  NoteOnce();
+  return g_state.load(std::memory_order_relaxed);
+}
+VEL_API void VelDebugWindowSetState(int state) {
+  NoteOnce();
+  g_state.store(state, std::memory_order_relaxed);
+}

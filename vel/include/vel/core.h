@@ -95,6 +95,8 @@ VEL_API void VelUpdateTime();
 VEL_API void* VelMemoryAlloc(size_t size, int kind);
 // Accepts nullptr. Any thread.
 VEL_API void VelMemoryFree(void* p);
+// The number of live VelMemoryAlloc blocks (allocated and not yet freed). Any thread.
+VEL_API int VelGetAllocCount();
 
 // ---------------------------------------------------------------------------------------------
 // Lists of data pointers, each with numbered sub-lists (0..255). The list holds pointers; it

@@ -22,8 +22,10 @@ VEL_API int VelMessageBoxChoice(const char* caption, const char* text, const cha
                                 int icon, int default_button);
 
 // Debug views. There are no debug windows here: each call is a no-op that logs once (level 10)
-// and keeps nothing it is given. Any thread.
+// and keeps nothing it is given, except the window state, one stored word. Any thread.
 VEL_API void VelDebugWindowCreate(int id, const char* title, int kind);
+VEL_API int VelDebugWindowGetState();
+VEL_API void VelDebugWindowSetState(int state);
 VEL_API void VelDebugSetData(int view, void* address_of_pointer, int words);
 VEL_API void VelDebugSetEBP(void* address);
 VEL_API void VelDebugSetESP(void* address);
