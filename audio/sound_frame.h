@@ -22,3 +22,5 @@ void AdvVoicePanUpdate(EngineContext* ctx, int channel);
 // Pauses (voice name given) or resumes (nullptr) the background voices that pause
 // automatically for a matching voice.
 void AdvBgvAutoPause(EngineContext* ctx, const char* voice_name);
+// The first background-voice slot without a sound, -1 when all eight are busy.
+int BgvChannelFindFree(EngineContext* ctx);

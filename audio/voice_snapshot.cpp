@@ -1,6 +1,10 @@
 // Snapshot block 17: the auto-pan table and the background-voice records.
 #include "audio/voice_snapshot.h"
 
+#include <vel/vel.h>
+
+#include "audio/voice.h"
+#include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
 
 void AdvVoiceSnapshotWrite(platform::ByteWriter& out, const EngineContext* ctx) {
@@ -21,10 +25,22 @@ int AdvVoiceSnapshotRead(platform::ByteReader& in, EngineContext* ctx, bool appl
   }
   for (int i = 0; i < kBgvChannelCount; ++i) {
     bgv[i].szAutoKey[kSoundNameBytes - 1] = 0;
-    // A saved handle means nothing now. Looping background voices are reopened once the
-    // background-voice player is built.
-    bgv[i].hSound = 0;
-    s.bgvChannels[i] = bgv[i];
+    bgv[i].hSound = 0;  // a saved handle means nothing now
+    BgvChannel& c = s.bgvChannels[i];
+    c = bgv[i];
+    // Looping background voices come back fading in; one-shot ones are over. A saved pause is
+    // kept as a mark but not applied again.
+    if (c.dwFileId == 0 || (c.dwFlags & kBgvFlagLoop) == 0) continue;
+    char name[kFileNameBytes + 1];
+    AdvFileNameGet(ctx, name, c.dwFileId, 1);
+    name[kFileNameBytes] = 0;
+    if (name[0] == 0) continue;
+    c.hSound = AdvSoundLoad(ctx, name, kSoundTypeBgv, nullptr);
+    if (c.hSound == 0) {
+      if (AdvVoiceFileCheck(ctx)) VelDebugPrintf(0, 0, "voice file read : %s", name);
+      continue;
+    }
+    VelSoundPlayFade(c.hSound, 1, 2000);
   }
   return 1;
 }

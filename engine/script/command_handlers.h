@@ -21,3 +21,4 @@
 #include "text/select_commands.h"
 #include "text/skip_commands.h"
 #include "engine/script/debug_commands.h"
+#include "audio/bgv_commands.h"

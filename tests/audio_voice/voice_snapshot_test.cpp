@@ -19,7 +19,7 @@ void Fill(SoundState& s) {
     BgvChannel& b = s.bgvChannels[i];
     b.hSound = 0x1000u + static_cast<uint32_t>(i);
     b.dwFileId = 7u * static_cast<uint32_t>(i);
-    b.dwFlags = static_cast<uint32_t>(i & 1);
+    b.dwFlags = static_cast<uint32_t>(i & 1) << 2;  // no loop: nothing is reopened here (bgv_test)
     std::memset(b.reserved, 0x30 + i, sizeof b.reserved);
     b.bEnable = 1;
     b.nPaused = i == 2;

@@ -108,6 +108,17 @@ void EngineHarness::Assemble(const std::string& source) {
        std::move(images.vPoint));
 }
 
+void EngineHarness::AssembleFile(const std::string& path) {
+  std::string source, error;
+  std::vector<sasm::SourceLine> lines;
+  ASSERT_TRUE(sasm::ReadSource(path, &source, &lines, &error)) << error;
+  sasm::Images images;
+  ASSERT_TRUE(sasm::AssembleImages(source, &images, &error)) << sasm::MapSourceLines(error, lines);
+  symbols_ = images.mSymbols;
+  Load(std::move(images.vScript), std::move(images.vFile), std::move(images.vText), std::move(images.vMem),
+       std::move(images.vPoint));
+}
+
 uint32_t EngineHarness::Symbol(const std::string& name) const {
   auto it = symbols_.find(name);
   EXPECT_NE(it, symbols_.end()) << "no symbol " << name;

@@ -32,6 +32,8 @@ class EngineHarness {
 
   // Assembles sasm source and loads the result; fails the test on an assembly error.
   void Assemble(const std::string& source);
+  // The same for a source file, its .include lines followed (errors name file and line).
+  void AssembleFile(const std::string& path);
   // The value sasm gave a name (label number, TextId, FileId, table index, constant).
   uint32_t Symbol(const std::string& name) const;
 

@@ -74,7 +74,7 @@ class DemoChoice : public frame_test::FrameTest, public ::testing::WithParamInte
 
 TEST_P(DemoChoice, InputFileReachesItsBranch) {
   const auto [file, answer] = GetParam();
-  h->Assemble(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm"));
+  h->AssembleFile(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm");
   std::vector<InputLine> input = ParseInput(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + file));
   ASSERT_FALSE(input.empty());
   size_t next = 0;
