@@ -20,3 +20,24 @@ int AdvCmdCopyFile(EngineContext* ctx);
 int AdvCmdSaveLock(EngineContext* ctx);
 int AdvCmdIsSaveLock(EngineContext* ctx);
 int AdvCmdIsPrevData(EngineContext* ctx);
+
+// Save information: what the next save points carry, and what a slot's file shows.
+int AdvCmdSaveSetTitle(EngineContext* ctx);
+int AdvCmdSaveSetThumbnailSize(EngineContext* ctx);
+int AdvCmdSaveSetFontSize(EngineContext* ctx);
+int AdvCmdSaveThumbnailMosaicSet(EngineContext* ctx);
+int AdvCmdSaveSetTextRect(EngineContext* ctx);
+int AdvCmdSaveSetText(EngineContext* ctx);
+int AdvCmdThumbnailRenew(EngineContext* ctx);
+int AdvCmdSaveSetFontType(EngineContext* ctx);
+int AdvCmdSaveSetFontEffect(EngineContext* ctx);
+int AdvCmdSaveSetFontColor(EngineContext* ctx);
+int AdvCmdLoadThumbnail(EngineContext* ctx);
+int AdvCmdSaveGetTime(EngineContext* ctx);
+int AdvCmdThumbnailSet(EngineContext* ctx);
+int AdvCmdSaveGetTitle(EngineContext* ctx);
+int AdvCmdSaveGetDate(EngineContext* ctx);
+int AdvCmdSaveGetUsermemory(EngineContext* ctx);
+int AdvCmdSaveGetTimeText(EngineContext* ctx);
+int AdvCmdSaveGetDateText(EngineContext* ctx);
+int AdvCmdGetSaveText(EngineContext* ctx);

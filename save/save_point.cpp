@@ -43,16 +43,9 @@ void SnapshotHeaderLayout(Ar& ar, SnapshotHeader& h) {
   ar.Field(h.bScreenCapture);
 }
 
-// The all-mosaic switch lives in the settings beside the context in the root task's block; a
-// context of its own (tests, tools) has none.
-bool AllMosaicIs(EngineContext* ctx) {
-  auto* root = static_cast<RootTaskData*>(VelTaskGetTaskData(0));
-  return root != nullptr && &root->ctx == ctx && root->settings.bAllMosaicThumbnails != 0;
-}
-
 void ThumbnailCapture(EngineContext* ctx, uint8_t* dst) {
   SaveContext& s = ctx->saveContext;
-  if (s.bMosaic != 0 || AllMosaicIs(ctx))
+  if (SaveThumbnailMosaicIs(ctx))
     VelThumbnailCreateMosaic(dst, s.dwThumbBytes, s.nThumbWidth, s.nThumbHeight, kThumbnailMosaicBlock);
   else
     VelThumbnailCreate(dst, s.dwThumbBytes, s.nThumbWidth, s.nThumbHeight);

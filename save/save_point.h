@@ -12,6 +12,9 @@ struct EngineContext;
 constexpr uint32_t kSnapshotHeaderBytes = 0x1024;  // the thumbnail starts here
 constexpr int kThumbnailMosaicBlock = 6;
 
+// The mosaic rule of every thumbnail: the save context's switch or the all-mosaic setting.
+bool SaveThumbnailMosaicIs(EngineContext* ctx);
+
 // Serialises the whole engine state with pc as the resume point. The snapshot is written into
 // the spare buffer and becomes the held one only when it fits whole: otherwise "save buffer
 // over" names the block and the held snapshot, its length, dwSavePointPc and the thumbnail stay

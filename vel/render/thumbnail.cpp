@@ -149,7 +149,35 @@ int Thumbnail(void* dst, size_t bytes, int w, int h, int block) {
   return 1;
 }
 
+// A thumbnail of a straight-alpha picture: each pixel over opaque black first, then the same
+// filter (and mosaic) as the screen's. Pure: any thread.
+int ThumbnailOfPicture(void* dst, size_t bytes, int w, int h, const uint32_t* src, int sw, int sh, int block) {
+  if (dst == nullptr || src == nullptr || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return 0;
+  const uint64_t need = static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4u;
+  if (bytes < need) return 0;
+  std::vector<uint32_t> opaque(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+  for (size_t i = 0; i < opaque.size(); ++i) {
+    const uint32_t p = src[i], a = p >> 24;
+    auto over_black = [a](uint32_t c) { return (c * a + 127) / 255; };
+    opaque[i] = 0xFF000000u | over_black((p >> 16) & 0xFF) << 16 | over_black((p >> 8) & 0xFF) << 8 | over_black(p & 0xFF);
+  }
+  uint32_t* out = static_cast<uint32_t*>(dst);
+  BoxFilter(opaque.data(), sw, sh, out, w, h);
+  if (block >= 2) Mosaic(out, w, h, block);
+  return 1;
+}
+
 }  // namespace
+
+VEL_API int VelThumbnailCreateEx(void* dst, size_t bytes, int width, int height, const void* src, int src_width,
+                                 int src_height) {
+  return ThumbnailOfPicture(dst, bytes, width, height, static_cast<const uint32_t*>(src), src_width, src_height, 0);
+}
+
+VEL_API int VelThumbnailCreateMosaicEx(void* dst, size_t bytes, int width, int height, const void* src, int src_width,
+                                       int src_height, int block) {
+  return ThumbnailOfPicture(dst, bytes, width, height, static_cast<const uint32_t*>(src), src_width, src_height, block);
+}
 
 VEL_API int VelThumbnailCreate(void* dst, size_t bytes, int width, int height) {
   return Thumbnail(dst, bytes, width, height, 0);

@@ -167,6 +167,14 @@ VEL_API int VelThumbnailCreate(void* dst, size_t bytes, int width, int height);
 // The same thumbnail, then every block x block cell from (0, 0) (edge cells partial) becomes
 // its rounded average. A block below 2 gives the plain thumbnail.
 VEL_API int VelThumbnailCreateMosaic(void* dst, size_t bytes, int width, int height, int block);
+// The same filter over a picture instead of the screen: src is src_width x src_height straight
+// ARGB words (pitch src_width), each taken over opaque black first (c x a / 255, rounded); the
+// result is opaque. 1, or 0 writing nothing for a size <= 0, a null pointer or bytes < w * h * 4.
+// Pure: any thread.
+VEL_API int VelThumbnailCreateEx(void* dst, size_t bytes, int width, int height, const void* src, int src_width,
+                                 int src_height);
+VEL_API int VelThumbnailCreateMosaicEx(void* dst, size_t bytes, int width, int height, const void* src, int src_width,
+                                       int src_height, int block);
 // Cell animation: steps a sprite through the cells of its .krx grid (row-major, the cell count
 // of the file or the whole grid; a sprite without a grid has one cell) every `ms` of the VEL
 // clock, looping. VEL steps every animation once per frame before composing; an animation
