@@ -47,6 +47,23 @@ class RevealModes : public text_test::TextFixture {
     for (const GlyphRect& r : line) GlyphRectListAppend(&LineGlyphRects, r);
   }
 
+  // Pixels with ink that no glyph rectangle of this call covers.
+  int InkOutsideRects() {
+    const std::vector<uint32_t> px = Pixels();
+    int n = 0;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) {
+        if ((px[static_cast<size_t>(y) * w_ + x] >> 24) == 0) continue;
+        bool inside = false;
+        for (int i = 0; i < LineGlyphRects.nCount && !inside; ++i) {
+          const GlyphRect& r = LineGlyphRects.lpRects[i];
+          inside = x >= r.left && x < r.right + 4 && y >= r.top && y < r.bottom + 4;
+        }
+        n += inside ? 0 : 1;
+      }
+    return n;
+  }
+
   TextRevealMask m_{};
   VelHandle sprite_ = 0;
   int w_ = 0, h_ = 0;
@@ -65,9 +82,10 @@ TEST_F(RevealModes, AFullRevealGivesTheSpriteBackInEveryModeAndEffect) {
       VelFontSetEffect(effect);
       Make(512, 256, 420, 20, 10);
       int32_t x = 0, y = 0;
-      int32_t len = AdvTextLayout(ctx_, sprite_, "あ<rふりがなよみ>漢</r>い<s30>う</s>え<br>おか", &x, &y, 400, 200,
+      int32_t len = AdvTextLayout(ctx_, sprite_, "あい<s30>う</s>え<rふりがなよみ>漢</r><br>おか", &x, &y, 400, 200,
                                   20, 10, pair_, &m_);
       ASSERT_GT(len, 0);
+      ASSERT_GT(InkOutsideRects(), 0) << "the reading must reach past its base";
       if (mode.bRevealSpaceSkip) len += kRevealEdge;  // as the line flow does for a new page
       std::vector<uint32_t> drawn = Pixels();
       TextRevealPrepare(ctx_, sprite_, &m_);
