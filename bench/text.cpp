@@ -141,6 +141,58 @@ void BM_TextRevealApply(benchmark::State& state) {
 }
 BENCHMARK(BM_TextRevealApply)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The glyph modes: 1 = type 1 (each glyph whole), 2 = the column fill (type 0, fade off).
+void ModeSet(int64_t mode) { TextRevealMode = mode == 1 ? TextRevealModeState{1, 1, 0} : TextRevealModeState{0, 0, 0}; }
+
+// The prepare alone for a full three-line page in a glyph mode.
+void BM_TextRevealPrepareMode(benchmark::State& state) {
+  Scene s = Init();
+  ModeSet(state.range(0));
+  TextRevealBufferFree(&s.mask);
+  TextRevealBufferAlloc(1024, 256, 24, 12, &s.mask);
+  Layout(s);
+  for (auto _ : state) TextRevealPrepare(s.ctx, s.sprite, &s.mask);
+  TextRevealMode = {0, 1, 0};
+  TextRevealBufferFree(&s.mask);
+  Done(s);
+}
+BENCHMARK(BM_TextRevealPrepareMode)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Layout plus prepare of the page in a glyph mode (warm cache). Budget: 1 ms.
+void BM_TextLineMode(benchmark::State& state) {
+  Scene s = Init();
+  ModeSet(state.range(0));
+  TextRevealBufferFree(&s.mask);
+  TextRevealBufferAlloc(1024, 256, 24, 12, &s.mask);
+  Layout(s);
+  for (auto _ : state) {
+    Layout(s);
+    TextRevealPrepare(s.ctx, s.sprite, &s.mask);
+  }
+  TextRevealMode = {0, 1, 0};
+  TextRevealBufferFree(&s.mask);
+  Done(s);
+}
+BENCHMARK(BM_TextLineMode)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One reveal frame in a glyph mode, the threshold half through the page's glyphs.
+void BM_TextRevealApplyMode(benchmark::State& state) {
+  Scene s = Init();
+  ModeSet(state.range(0));
+  TextRevealBufferFree(&s.mask);
+  TextRevealBufferAlloc(1016, 256, 24, 12, &s.mask);
+  uint32_t pair[2] = {0xFFFFFFFF, 0xFF000000};
+  VelSpritePaint(s.sprite, nullptr, 0);
+  int32_t x = 0, y = 0;
+  const int32_t len = AdvTextLayout(s.ctx, s.sprite, s.text.c_str(), &x, &y, 1000, 256, 24, 12, pair, &s.mask);
+  TextRevealPrepare(s.ctx, s.sprite, &s.mask);
+  for (auto _ : state) TextRevealApply(s.sprite, &s.mask, len / 2);
+  TextRevealMode = {0, 1, 0};
+  TextRevealBufferFree(&s.mask);
+  Done(s);
+}
+BENCHMARK(BM_TextRevealApplyMode)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

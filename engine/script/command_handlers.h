@@ -9,6 +9,7 @@
 #include "engine/script/flow_commands.h"
 #include "text/text_commands.h"
 #include "text/message_window_commands.h"
+#include "text/text_reveal_commands.h"
 #include "text/text_line.h"
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"

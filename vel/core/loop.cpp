@@ -387,6 +387,9 @@ VEL_API void VelTaskChangeNextOf(VelHandle task, VelTaskFunc frame) {
 
 VEL_API void VelTaskFree(VelHandle task) { vel::FreeTask(task); }
 
+// VelTaskFree frees at once; the frame loop already skips tasks gone mid-frame.
+VEL_API void VelTaskReProcess() {}
+
 // ---- window and switches -------------------------------------------------------------------
 
 VEL_API void VelWindowChangeMode(int mode) {

@@ -81,6 +81,10 @@ VEL_API void VelTaskChangeNextOf(VelHandle task, VelTaskFunc frame);
 // Runs the task's uninit (on the calling thread) and frees its block. 0/stale: no-op. Main
 // thread or under the render lock.
 VEL_API void VelTaskFree(VelHandle task);
+// Lets the task list settle after tasks were freed from a frame function. VelTaskFree already
+// frees at once and the frame loop re-reads the list per task, so there is nothing left to do:
+// it only returns. Main thread.
+VEL_API void VelTaskReProcess();
 
 // ---------------------------------------------------------------------------------------------
 // Time: milliseconds, wrapping uint32. Cached per frame; compare as uint32 differences. Any
