@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "graphics/anime.h"
 #include "tests/save_points/save_fixture.h"
+#include "tools/ani/ani_asm.h"
 
 namespace snapshot_test {
 namespace {
@@ -335,6 +337,38 @@ TEST_F(LayerSnapshot, ARestoreGoesOnPastWhatItCannotBringBack) {
   EXPECT_EQ(AdvGraphObjectLiveCount(), live);
   EXPECT_TRUE(Logged("layer 8 was not released before the restore", 0));
   EXPECT_NE(Sprite(8), 0u);
+}
+
+}  // namespace
+}  // namespace snapshot_test
+
+namespace snapshot_test {
+namespace {
+
+// A program comes back through the record that brought it: the graphic.dat preset found again,
+// or, for a name no preset has, the record saved with the layer (sp_set_anime wrote it there).
+TEST_F(SnapshotTest, ProgramsComeBackFromTheirRecordAndRun) {
+  std::vector<uint8_t> ani;
+  std::string error;
+  ASSERT_TRUE(ani::Assemble("move 10 0 0 500\nwait forever\n", &ani, &error)) << error;
+  Write("drift.ani", ani);
+  WritePattern("pict", 32, 32, 0xFF);
+  Presets("prog file=pict anime=drift\n");
+  Run("    call sp_set_ex(f\"prog\", 5, 0, 0, 0)\n"
+      "    call sp_set_ex(f\"pict\", 6, 0, 0, 0)\n"
+      "    call sp_set_anime(6, f\"drift\", 0)\n"
+      "    call sp_set_ex(f\"pict\", 7, 0, 0, 0)\n"
+      "    call run_no_wait\n");
+  ASSERT_NE(Obj(5)->hAnime, 0u);
+  ASSERT_NE(Obj(6)->hAnime, 0u);
+  TakeResetRestore();
+  for (int n : {5, 6}) {
+    SCOPED_TRACE(n);
+    ASSERT_NE(Obj(n)->hAnime, 0u);
+    EXPECT_NE(AdvAnimeStateGet(Obj(n)->hAnime), static_cast<uint32_t>(kAniStatePaused)) << "started";
+  }
+  EXPECT_EQ(Obj(7)->hAnime, 0u) << "no program was saved for it";
+  EXPECT_STREQ(Obj(6)->rcGraphic.szAnime, "DRIFT");
 }
 
 }  // namespace
