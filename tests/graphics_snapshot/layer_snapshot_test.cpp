@@ -371,5 +371,25 @@ TEST_F(SnapshotTest, ProgramsComeBackFromTheirRecordAndRun) {
   EXPECT_STREQ(Obj(6)->rcGraphic.szAnime, "DRIFT");
 }
 
+
+// Face pictures come back with their slots but hidden: the window's next line shows them.
+TEST_F(SnapshotTest, FacesComeBackHiddenWithTheirSlots) {
+  WritePattern("face", 48, 48, 0xFF);
+  Run("    call face_init(2, 50, 100, 600, 1)\n"
+      "    call face_set(f\"face\", 2, 0, 0)\n"
+      "    call run_no_wait\n");
+  ASSERT_NE(Sprite(50), 0u);
+  AdvFaceSlotShow(ctx, 1);  // as the window's line shows it
+  ASSERT_TRUE(Shown(Sprite(50)));
+  const FaceSlot slot = ctx->faceSlots[2];
+  TakeResetRestore();
+  EXPECT_EQ(std::memcmp(&ctx->faceSlots[2], &slot, sizeof slot), 0);
+  EXPECT_EQ(ctx->faceSlots[0].dwLayer, kFaceSlotUnset);
+  ASSERT_NE(Sprite(50), 0u);
+  EXPECT_FALSE(Shown(Sprite(50)));
+  AdvFaceSlotShow(ctx, 1);
+  EXPECT_TRUE(Shown(Sprite(50)));
+}
+
 }  // namespace
 }  // namespace snapshot_test
