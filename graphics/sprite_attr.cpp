@@ -17,11 +17,8 @@
 namespace {
 
 constexpr int32_t kPriorityBaseMax = 5000;
-constexpr int kFilterCount = 15;
+constexpr int kFilterCount = kSpriteFilterCount;
 constexpr uint32_t kFilterBits = 0x7FFF;  // filters 0..14
-// The VEL sprite option of each filter number.
-constexpr int32_t SpriteOptionTable[kFilterCount] = {0, 1, 2, 3, 4, 0x105, 0x205, 0x305, 0x405, 0x505,
-                                                     0x605, 0x705, 0x805, -1, 0};
 
 int32_t PopI(EngineContext* ctx) { return AdvStackPop(ctx); }
 
@@ -69,6 +66,9 @@ void ApplyFilter(EngineContext* ctx, LayerRecord& rec, int filter, int32_t optio
 }
 
 }  // namespace
+
+const int32_t SpriteOptionTable[kSpriteFilterCount] = {0, 1, 2, 3, 4, 0x105, 0x205, 0x305, 0x405, 0x505,
+                                                      0x605, 0x705, 0x805, -1, 0};
 
 int AdvCmdSpSetPos(EngineContext* ctx) {
   const int32_t layer = PopI(ctx), slot = PopI(ctx);

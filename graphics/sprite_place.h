@@ -15,6 +15,10 @@ struct LayerRecord;
 
 constexpr uint32_t kSpriteNoFile = 0x0FFFFFFF;  // a file argument naming no picture
 constexpr int kSpriteSlotCount = 8;             // ImageOp slots and face slots
+constexpr int kSpriteFilterCount = 15;
+
+// The VEL sprite option of each filter number (set_filter, and a restore's filters).
+extern const int32_t SpriteOptionTable[kSpriteFilterCount];
 
 // Logs "graph error : 範囲外の値を指定しています。no = %d" with the value (level 0).
 void AdvSpriteRangeError(int32_t value);

@@ -11,6 +11,7 @@
 #include "audio/sound_blocks.h"
 #include "audio/voice_snapshot.h"
 #include "graphics/action.h"
+#include "graphics/layer_snapshot.h"
 #include "text/button_state.h"
 #include "text/select.h"
 #include "text/message_window_snapshot.h"
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr uint32_t kFxTerminator = 0xFFFFFFFF;
-constexpr int kSavedLayers = 64;
 constexpr size_t kChoiceBytes = 28;
 constexpr size_t kHistoryBytes = 62980;
 constexpr int kActionContexts = 16;
@@ -88,14 +88,6 @@ void ScriptThreadLayout(Ar& ar, ScriptThread& t) {
   ar.Field(t.nRunning);
   ar.Field(t.dwEntryOffset);
   ar.Field(t.nLabel);
-}
-
-template <class Ar>
-void FaceSlotLayout(Ar& ar, FaceSlot& f) {
-  ar.Field(f.dwLayer);
-  ar.Field(f.nPriorityOffset);
-  ar.Field(f.nAnchorX);
-  ar.Field(f.nAnchorY);
 }
 
 // A staged block's empty form is read back as a run of words that must all be `expect`.
@@ -274,24 +266,19 @@ void ScriptThreadRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   if (apply && in.Ok()) ctx->scriptThread = t;
 }
 
-// ---- block 12: face slots and layers (staged: the face slots, every layer empty) ----------------
-// The layer snapshot's owner replaces this entry with its full block.
+// ---- block 12: face slots and layers 0..63 (the layer snapshot's own reader) ---------------------
 
 void LayersWrite(EngineContext* ctx, SnapshotOut& out) {
-  for (FaceSlot& f : ctx->faceSlots) FaceSlotLayout(out, f);
-  out.Zeros(kSavedLayers * 4);
+  AdvGraphicSave(ctx, out.Raw());
+  out.Sync();
 }
 
 void LayersRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
-  FaceSlot slots[kAdvFaceSlotCount];
-  for (FaceSlot& f : slots) {
-    size_t at = in.Pos();
-    FaceSlotLayout(in, f);
-    in.Require(f.dwLayer == kFaceSlotUnset || f.dwLayer < static_cast<uint32_t>(kAdvLayerCount), at,
-               "face slot layer %u", f.dwLayer);
-  }
-  StagedWords(in, kSavedLayers, 0, "layer");
-  if (apply && in.Ok()) std::memcpy(ctx->faceSlots, slots, sizeof slots);
+  const size_t at = in.Pos();
+  LayerSnapshotRefusal why{};
+  const int ok = AdvGraphicLoad(in.Raw(), ctx, apply, &why);
+  in.Sync(at);
+  in.Require(ok != 0, why.nOffset, "%s", why.szWhat);
 }
 
 // ---- blocks 13, 14: screen effects and raster fx (staged: none running) --------------------------

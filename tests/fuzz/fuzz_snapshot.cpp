@@ -10,6 +10,9 @@
 #include "engine/engine_context.h"
 #include "engine/script/call_stack.h"
 #include "engine/script/interpreter.h"
+#include "graphics/graph_object.h"
+#include "graphics/layer.h"
+#include "graphics/sprite_place.h"
 #include "platform/file_io.h"
 #include "save/save_point.h"
 #include "tests/support/engine_harness.h"
@@ -31,6 +34,32 @@ struct Engine {
     AdvScriptReset(h.ctx());
     AdvSaveContextUninit(h.ctx());
   }
+  // A text picture with its text, and a colour picture given by name that shakes, has a
+  // filter and links the text picture as its child.
+  static void LayersPut(EngineContext* ctx) {
+    GraphObject* text = AdvGraphObjectAlloc(1, 3);
+    text->hSprite = VelSpriteCreate(ctx->hRenderTarget, 40, 20, AdvLayerPriorityGet(ctx, 3));
+    AdvSpriteImageRefSet(text, 0x10000000u, "#00000000");
+    ctx->layers[3].lpImage = text;
+    TagText t{};
+    t.dwKind = 1;
+    t.dwFontSize = 20;
+    t.dwColor = 0xFFFFFFFFu;
+    t.dwLength = 2;
+    std::memcpy(t.szText, "Hi", 2);
+    ctx->layers[3].VecTagTextPtr->push_back(t);
+    GraphObject* tile = AdvGraphObjectAlloc(1, 4);
+    tile->hSprite = VelSpriteCreate(ctx->hRenderTarget, 64, 32, AdvLayerPriorityGet(ctx, 4));
+    AdvSpriteImageRefSet(tile, 0x10000001u, "#FF336699");
+    LayerRecord& rec = ctx->layers[4];
+    rec.lpImage = tile;
+    rec.ImageOps[0].dwKind = kImageOpChildLink;
+    rec.ImageOps[0].dwSource = 3;
+    rec.dwFlags = kLayerImageOps | kLayerShake | 1u << 2;
+    rec.nShakeMode = 2;
+    rec.nShakeAmp = 4;
+    rec.dwShakeTime = kShakeEndless;
+  }
   void WriteSeeds(const std::string& dir) {
     EngineContext* ctx = h.ctx();
     const uint32_t pc = ctx->script.runner.dwCodeBase + 8;
@@ -49,6 +78,9 @@ struct Engine {
     AdvDataEntryPush(ctx, pc + 12, kDataEntryClick);
     AdvSavePointTake(ctx, pc);
     platform::AtomicFileWrite(dir + "/filled.bin", s.lpSnapshot, s.dwCursor);
+    LayersPut(ctx);
+    AdvSavePointTake(ctx, pc);
+    platform::AtomicFileWrite(dir + "/layers.bin", s.lpSnapshot, s.dwCursor);
     AdvScriptReset(ctx);
   }
 };

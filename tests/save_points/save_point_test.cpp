@@ -173,7 +173,6 @@ TEST_F(SaveTest, TheCheckRefusesWhatTheWriterCannotProduce) {
       {"a button group cut short", 9, BlockOffset(9, n) + 6, BlockOffset(9, n), 1},
       {"thread entry outside", 11, 0, BlockOffset(11, n) + 12, image},
       {"face slot layer 200", 12, 0, BlockOffset(12, n) + 32, 200},
-      {"a layer reference", 12, 0, BlockOffset(12, n) + 128 + 4 * 7, 0x10000000},
       {"a screen effect", 13, 0, BlockOffset(13, n), 1},
       {"an fx record", 14, 0, BlockOffset(14, n), 1},
       {"an open message window", 19, 0, BlockOffset(19, n), 1},

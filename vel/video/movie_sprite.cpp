@@ -8,6 +8,7 @@
 namespace {
 
 std::atomic<bool> g_noted{false};
+std::atomic<bool> g_play_noted{false};
 
 VelHandle Refuse(const char* path) {
   if (path == nullptr || g_noted.load(std::memory_order_relaxed)) return 0;
@@ -31,4 +32,9 @@ VEL_API VelHandle VelMSpriteInfoCreate(const char* path, int width, int height, 
   (void)height;
   (void)priority;
   return Refuse(path);
+}
+
+VEL_API void VelMSpritePlay(VelHandle sprite, int loop) {
+  (void)loop;
+  if (sprite != 0 && !g_play_noted.exchange(true)) VelDebugPrintf(16, 0, "movie sprites are not built yet: play");
 }

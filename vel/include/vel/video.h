@@ -11,3 +11,6 @@
 VEL_API VelHandle VelMSpriteLoad(VelHandle render, const char* path, int priority);
 // A size-only movie sprite (used while skipping); 0 when it cannot be made.
 VEL_API VelHandle VelMSpriteInfoCreate(const char* path, int width, int height, int priority);
+// Starts a movie sprite (loop: 1 plays it round). Not built yet: a no-op, said once at level 16.
+// Main thread or under the render lock.
+VEL_API void VelMSpritePlay(VelHandle sprite, int loop);
