@@ -64,4 +64,27 @@ TEST_F(InputReplay, EventsArriveOnTheirFrames) {
   VelHeadlessFinish();
 }
 
+// Sections wait for a log line: their frames count from the frame after it; a section begins
+// only after the one before it has, and the first section's frames stay absolute.
+TEST_F(InputReplay, AfterSectionsCountFromTheirLogLine) {
+  ExpectError("VEL_INPUT : line 3 ignored: after");
+  Play("1 down ctrl\n2 up ctrl\nafter   \nafter scene two\n1 down enter\n2 up enter\nafter scene three\n"
+       "3 down space\n");
+  auto step = [] {
+    VelHeadlessStep(16);
+    return VelInputGetKeyPush();
+  };
+  EXPECT_EQ(step(), static_cast<uint32_t>(VEL_KEY_CTRL));
+  VelDebugPrintf(10, 0, "scene three starts");  // not yet: scene two has not begun
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(step(), 0u);
+  VelDebugPrintf(10, 0, "now scene two begins");  // logged during this frame...
+  EXPECT_EQ(step(), static_cast<uint32_t>(VEL_KEY_ENTER)) << "...its frame 1 is the next";
+  EXPECT_EQ(step(), 0u);
+  VelDebugPrintf(16, 0, "scene three");
+  EXPECT_EQ(step(), 0u);
+  EXPECT_EQ(step(), 0u);
+  EXPECT_EQ(step(), static_cast<uint32_t>(VEL_KEY_SPACE));
+  VelHeadlessFinish();
+}
+
 }  // namespace

@@ -125,6 +125,8 @@ void InputReset();
 // Headless replay of VEL_INPUT: read at VelInit, fed to the input model before each pump.
 void InputReplayLoad();
 void InputReplayFrame(uint32_t frame);
+// Every log line, before the level filter: an "after" section of the replay may wait for it.
+void InputReplayLogLine(const char* line);
 // Button sets: updated once per frame after the input sample, under the render lock.
 void ButtonSetsFrame();
 void ButtonSetsReset();  // VelUninit

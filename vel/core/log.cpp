@@ -121,6 +121,7 @@ void Emit(int level, const char* fmt, const char* line) {
     user = Log().hook_user;
   }
   if (hook) hook(level, line, user);
+  InputReplayLogLine(line);
   Print(level, line);
 }
 

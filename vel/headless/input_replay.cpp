@@ -2,7 +2,13 @@
 // click x y | wheel n", '#' starts a comment. Frame 1 is the first frame the loop runs; the
 // events of a frame reach the input model before that frame's pump. A click is a move and a
 // left-button press on its frame and the release on the next.
+//
+// A line "after TEXT" starts a section whose frames count from the frame after a log line (of
+// any level) containing TEXT appeared, once the section before it has begun. Sections make a
+// scene's input independent of how long the scenes before it took, so input files compose.
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +18,7 @@
 #include <vector>
 
 #include <vel/vel.h>
+#include "platform/cp932.h"
 #include "vel/core/internal.h"
 
 namespace vel {
@@ -20,14 +27,27 @@ namespace {
 enum class Op { kMove, kDown, kUp, kWheel };
 
 struct Event {
-  uint32_t frame;
+  uint32_t frame;  // within its section
   Op op;
   int a, b;
   uint32_t bits;
+  size_t section = 0;
+};
+
+// Section 0 starts at frame 0; each later one when its text has been logged.
+struct Section {
+  std::string text;  // CP932, as lines are logged
+  uint32_t anchor = 0;
+  bool started = false;
 };
 
 std::vector<Event> g_events;
-size_t g_next = 0;
+std::vector<Section> g_sections;
+std::vector<size_t> g_next;  // per section: its next event
+// The section waiting for its text, and whether a log line (any thread) has shown it.
+std::mutex g_wait_mutex;
+size_t g_waiting = 0;
+std::atomic<bool> g_seen{false};
 
 struct KeyName {
   const char* name;
@@ -72,13 +92,13 @@ bool ParseLine(const std::string& raw, std::vector<Event>* out) {
   const uint32_t f = static_cast<uint32_t>(frame);
   std::string op;
   if (!(in >> op)) return false;
-  Event e{f, Op::kMove, 0, 0, 0};
+  Event e{f, Op::kMove, 0, 0, 0, 0};
   if (op == "move" || op == "click") {
     if (!(in >> e.a >> e.b)) return false;
     out->push_back(e);
     if (op == "click") {
-      out->push_back({f, Op::kDown, 0, 0, VEL_KEY_MOUSE_LEFT});
-      out->push_back({f + 1, Op::kUp, 0, 0, VEL_KEY_MOUSE_LEFT});
+      out->push_back({f, Op::kDown, 0, 0, VEL_KEY_MOUSE_LEFT, 0});
+      out->push_back({f + 1, Op::kUp, 0, 0, VEL_KEY_MOUSE_LEFT, 0});
     }
   } else if (op == "down" || op == "up") {
     std::string key;
@@ -100,7 +120,10 @@ bool ParseLine(const std::string& raw, std::vector<Event>* out) {
 
 void InputReplayLoad() {
   g_events.clear();
-  g_next = 0;
+  g_sections.assign(1, Section{"", 0, true});
+  g_next.assign(1, 0);
+  g_seen = false;
+  g_waiting = 1;
   const char* path = std::getenv("VEL_INPUT");
   if (path == nullptr || *path == 0) return;
   std::ifstream file(path);
@@ -113,21 +136,62 @@ void InputReplayLoad() {
   while (std::getline(file, line)) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!ParseLine(line, &g_events)) VelDebugPrintf(0, 0, "VEL_INPUT : line %d ignored: %s", number, line.c_str());
+    const size_t start = line.find_first_not_of(" \t");
+    if (start != std::string::npos && line.compare(start, 6, "after ") == 0) {
+      std::string text = line.substr(start + 6);
+      text.erase(0, text.find_first_not_of(" \t"));
+      text.erase(text.find_last_not_of(" \t") + 1);
+      if (text.empty()) {
+        VelDebugPrintf(0, 0, "VEL_INPUT : line %d ignored: %s", number, line.c_str());
+        continue;
+      }
+      g_sections.push_back(Section{platform::Utf8ToCp932(text), 0, false});
+      g_next.push_back(0);
+      continue;
+    }
+    const size_t before = g_events.size();
+    if (!ParseLine(line, &g_events)) {
+      VelDebugPrintf(0, 0, "VEL_INPUT : line %d ignored: %s", number, line.c_str());
+      continue;
+    }
+    for (size_t i = before; i < g_events.size(); ++i) g_events[i].section = g_sections.size() - 1;
   }
-  std::stable_sort(g_events.begin(), g_events.end(),
-                   [](const Event& x, const Event& y) { return x.frame < y.frame; });
+  std::stable_sort(g_events.begin(), g_events.end(), [](const Event& x, const Event& y) {
+    return x.section != y.section ? x.section < y.section : x.frame < y.frame;
+  });
+  // g_next[s]: the first event of section s.
+  for (size_t s = 0, i = 0; s < g_sections.size(); ++s) {
+    while (i < g_events.size() && g_events[i].section < s) ++i;
+    g_next[s] = i;
+  }
+}
+
+void InputReplayLogLine(const char* line) {
+  if (g_sections.size() <= 1 || g_seen.load(std::memory_order_acquire)) return;
+  std::lock_guard<std::mutex> lock(g_wait_mutex);
+  if (g_waiting < g_sections.size() && std::strstr(line, g_sections[g_waiting].text.c_str()) != nullptr)
+    g_seen.store(true, std::memory_order_release);
 }
 
 void InputReplayFrame(uint32_t frame) {
+  if (g_seen.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> lock(g_wait_mutex);
+    g_sections[g_waiting].started = true;
+    g_sections[g_waiting].anchor = frame - 1;  // its frame 1 is this frame
+    ++g_waiting;
+    g_seen.store(false, std::memory_order_release);
+  }
   const InputSink& sink = InputModelSink();
-  while (g_next < g_events.size() && g_events[g_next].frame <= frame) {
-    const Event& e = g_events[g_next++];
-    switch (e.op) {
-      case Op::kMove: sink.mouse_move(e.a, e.b); break;
-      case Op::kDown: sink.key_down(e.bits); break;
-      case Op::kUp: sink.key_up(e.bits); break;
-      case Op::kWheel: sink.wheel(e.a); break;
+  for (size_t s = 0; s < g_sections.size() && g_sections[s].started; ++s) {
+    size_t& next = g_next[s];
+    while (next < g_events.size() && g_events[next].section == s && g_sections[s].anchor + g_events[next].frame <= frame) {
+      const Event& e = g_events[next++];
+      switch (e.op) {
+        case Op::kMove: sink.mouse_move(e.a, e.b); break;
+        case Op::kDown: sink.key_down(e.bits); break;
+        case Op::kUp: sink.key_up(e.bits); break;
+        case Op::kWheel: sink.wheel(e.a); break;
+      }
     }
   }
 }
