@@ -20,3 +20,5 @@
 #include "text/button_commands.h"
 #include "text/select_commands.h"
 #include "text/skip_commands.h"
+#include "text/history_commands.h"
+#include "text/hotkey_commands.h"
