@@ -75,8 +75,8 @@ void BM_HistoryBegin(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["lines_built"] = s.ctx->historyLog.view.nLineCount;
-  state.counters["ms_per_entry"] =
-      benchmark::Counter(kHistoryEntryCount / 1000.0, benchmark::Counter::kIsIterationInvariantRate |
+  state.counters["per_entry"] =
+      benchmark::Counter(kHistoryEntryCount, benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
   Done(s);
 }
