@@ -33,4 +33,8 @@ struct EngineWords {
   uint32_t dwSaveMarkWords[2];        // kept beside the save mark; saved with every save point
   uint32_t dwRestoredHistoryNo;       // SystemMemory 509 and 511 as the restored snapshot had them
   uint32_t dwRestoredHistoryCounter;
+  uint32_t bVoiceBtnEnable;  // backlog voice buttons wanted
+  uint32_t bVoiceBtnOn;      // the voice-button flag each new history entry takes
+  uint32_t bFaceBtnEnable;   // backlog face buttons (and history saves) wanted
+  uint32_t bIconEnable;      // backlog line icons wanted
 };

@@ -13,6 +13,7 @@
 #include "graphics/action.h"
 #include "graphics/layer_snapshot.h"
 #include "text/button_state.h"
+#include "text/history_write.h"
 #include "text/select.h"
 #include "text/message_window_snapshot.h"
 #include <vel/vel.h>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr uint32_t kFxTerminator = 0xFFFFFFFF;
 constexpr size_t kChoiceBytes = 28;
-constexpr size_t kHistoryBytes = 62980;
 constexpr int kActionContexts = 16;
 
 // ---- layouts, one per record, both directions -----------------------------------------------
@@ -325,10 +325,17 @@ void BgvRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   in.Require(ok != 0, at, "auto-pan or background-voice records refused");
 }
 
-// ---- block 18: history (staged, fixed size) --------------------------------------------------------
+// ---- block 18: history log ----------------------------------------------------------------------
 
-void HistoryWrite(EngineContext*, SnapshotOut& out) { out.Zeros(kHistoryBytes); }
-void HistoryRead(SnapshotIn& in, EngineContext*, bool) { in.Skip(kHistoryBytes); }
+void HistoryWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvHistoryBlockWrite(ctx, out.Raw());
+  out.Sync();
+}
+void HistoryRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  AdvHistoryBlockRead(in.Raw(), ctx, apply);
+  in.Sync(at);
+}
 
 // ---- block 19: message window ------------------------------------------------------------------
 

@@ -111,7 +111,57 @@ int AdvButtonFrame(EngineContext* ctx) {
   return event;
 }
 
+namespace {
+
+constexpr uint32_t kHotkeyInvalidMs = 50;
+constexpr int kSlotsWithInput = 21;  // slots 21..31 are tied to no input and never fire
+
+// Whether slot s's input fired, from the frame's key word and wheel.
+bool SlotFired(int s, uint32_t keys, int wheel) {
+  switch (s) {
+    case 0: return (keys & VEL_KEY_MOUSE_RIGHT) != 0;
+    case 1: return wheel < 0;  // away from the user
+    case 2: return wheel > 0;
+    case 3: return (keys & 0x40800000u) != 0;
+    case 16: return (keys & VEL_KEY_ESC) != 0;
+    case 17: return (keys & VEL_KEY_UP) != 0;
+    case 18: return (keys & VEL_KEY_DOWN) != 0;
+    case 19: return (keys & VEL_KEY_LEFT) != 0;
+    case 20: return (keys & VEL_KEY_RIGHT) != 0;
+    default: return s >= 4 && s <= 15 && (keys & (static_cast<uint32_t>(VEL_KEY_F1) << (s - 4))) != 0;
+  }
+}
+
+}  // namespace
+
 int AdvSystemButtonFrame(EngineContext* ctx) {
-  (void)ctx;
+  ButtonManager& m = ctx->buttonManager;
+  if (m.dwInvalidTime != 0) return 0;
+  const uint32_t push = VelInputGetKeyPush(), pull = VelInputGetKeyPull();
+  const uint32_t on = VelInputGetKeyOn(), onEx = VelInputGetKeyOnEx();
+  // A key held since an earlier frame (Ctrl, a held button) blocks every slot, the wheel
+  // included; a key pushed or repeating this frame is the slot's own input, not a block.
+  if ((on & ~(push | onEx)) != 0) return 0;
+  const int wheel = static_cast<int16_t>(VelInputGetWheel());
+  for (int s = 0; s < kSlotsWithInput; ++s) {
+    SystemButtonSlot& slot = m.SystemButton[s];
+    if (!slot.bInit || !slot.bEnable) continue;
+    uint32_t keys = ((s == 0 || s == 3) && m.bReleaseMode) ? pull : push;
+    keys |= slot.dwKeyMask & onEx;
+    if (!SlotFired(s, keys, wheel)) continue;
+    if (slot.dwCallOffset == 0) return 0;  // the first slot that fires ends the scan
+    ScriptRunner& r = ctx->script.runner;
+    VelDebugPrintf(10, 0, "system btn[%d][%d] ret / %d", s, static_cast<int>(slot.dwCallOffset),
+                   static_cast<int>(r.dwPc));
+    AdvDataEntryPush(ctx, r.dwPc, kDataEntryClick);
+    r.dwPc = r.dwCodeBase + slot.dwCallOffset;
+    InvalidStart(ctx, kHotkeyInvalidMs);
+    ctx->messageWindow.bClickLatch = 0;
+    return 1;
+  }
   return 0;
+}
+
+void SystemButtonClearAll(EngineContext* ctx) {
+  for (SystemButtonSlot& slot : ctx->buttonManager.SystemButton) slot = {};
 }

@@ -8,3 +8,5 @@ struct EngineContext;
 int AdvButtonFrame(EngineContext* ctx);
 // The hotkey slots' poll. Nonzero when a hotkey reacted (pc at its label).
 int AdvSystemButtonFrame(EngineContext* ctx);
+// Zeroes the 32 hotkey slots (a ret with nowhere to return to).
+void SystemButtonClearAll(EngineContext* ctx);

@@ -340,11 +340,8 @@ int TextWrapToBox(char dest[4096], const char* source, int32_t width, int32_t he
 
 namespace {
 
-// Until the backlog view is built it is never open.
-bool BacklogViewOpen(EngineContext* ctx) {
-  (void)ctx;
-  return false;
-}
+// While the backlog is open its texts pass over link tags.
+bool BacklogViewOpen(EngineContext* ctx) { return ctx != nullptr && ctx->historyLog.bViewOpen != 0; }
 
 struct Layout {
   EngineContext* ctx;

@@ -96,7 +96,7 @@ bool HeroVoiceRefused(const char* name) {
 void VoiceKeep(EngineContext* ctx, MessageWindow* w, const char* name, const char* trace) {
   std::memset(w->szVoice, 0, kVoiceBytes);
   std::memcpy(w->szVoice, name, strnlen(name, kVoiceBytes - 1));
-  AdvHistoryWrite(&ctx->historyLog, w->szVoice, kHistoryVoice);
+  AdvHistoryWrite(ctx, w->szVoice, kHistoryVoice);
   VelDebugPrintf(10, 0, "%s : voice %s", trace, w->szVoice);
   w->dwLineFlags |= 2;
 }
@@ -120,9 +120,9 @@ void MessageWindowNameShow(EngineContext* ctx, MessageWindow* w, uint32_t nameId
     AdvTextLayout(ctx, sprite, w->szName, &penX, &penY, kNameSpriteWidth, kNameSpriteHeight, w->nFontSize, 0,
                   colours, nullptr);
     w->dwLineFlags |= 1;
-    AdvHistoryWrite(&ctx->historyLog, w->szName, kHistoryName);
+    AdvHistoryWrite(ctx, w->szName, kHistoryName);
   } else if (RecordingIs(ctx)) {
-    AdvHistoryWrite(&ctx->historyLog, nullptr, kHistoryName);
+    AdvHistoryWrite(ctx, nullptr, kHistoryName);
   }
 }
 
@@ -143,7 +143,7 @@ void MessageWindowTextShow(EngineContext* ctx, MessageWindow* w, uint32_t textId
                                    w->nRubySize, colours, w->RevealMask.lpIndex ? &w->RevealMask : nullptr);
   if (TextRevealMode.bRevealSpaceSkip) w->nRevealLength += kRevealEdge;
   if (w->nTimeArg != 0 || TextSpeed(ctx) != 0) TextRevealPrepare(ctx, sprite, &w->RevealMask);
-  AdvHistoryWrite(&ctx->historyLog, w->szText, kHistoryText);
+  AdvHistoryWrite(ctx, w->szText, kHistoryText);
 }
 
 void MessageWindowTextAppend(EngineContext* ctx, MessageWindow* w, uint32_t textId) {
@@ -173,7 +173,7 @@ void MessageWindowTextAppend(EngineContext* ctx, MessageWindow* w, uint32_t text
   } else {
     std::memcpy(w->szText + have, work.get(), add + 1);
   }
-  AdvHistoryWrite(&ctx->historyLog, w->szText, kHistoryText);
+  AdvHistoryWrite(ctx, w->szText, kHistoryText);
 }
 
 // ---- timing ----------------------------------------------------------------------------------
@@ -337,7 +337,7 @@ int AdvTextAsyncStart(EngineContext* ctx, uint32_t voice, uint32_t name, uint32_
   if (mode & kLineVariantContinue)
     ctx->historyLog.bRecordOff = 1;
   else if (RecordingIs(ctx))
-    AdvHistoryWrite(&ctx->historyLog, nullptr, kHistoryOpen);
+    AdvHistoryWrite(ctx, nullptr, kHistoryOpen);
   MessageWindowNameShow(ctx, &w, name);
   MessageWindowTextShow(ctx, &w, text);
   std::memset(w.szVoice, 0, kVoiceBytes);
@@ -378,7 +378,7 @@ void AdvTextAsyncPoll(EngineContext* ctx) {
   if (AsyncLineArgs.dwMode & kLineVariantContinue)
     ctx->historyLog.bRecordOff = 1;
   else if (RecordingIs(ctx))
-    AdvHistoryWrite(&ctx->historyLog, nullptr, kHistoryOpen);
+    AdvHistoryWrite(ctx, nullptr, kHistoryOpen);
   MessageWindowNameShow(ctx, &w, AsyncLineArgs.dwName);
   MessageWindowTextShow(ctx, &w, AsyncLineArgs.dwText);
   AdvVoiceLoadingSet(0);
@@ -396,7 +396,7 @@ void AdvTextAsyncFinish(EngineContext* ctx) {
   const uint32_t mode = AsyncLineArgs.dwMode;
   w.TextState = mode;
   if (!(mode & kLineVariantContinue)) {
-    if (RecordingIs(ctx)) AdvHistoryWrite(&ctx->historyLog, nullptr, kHistoryCommit);
+    if (RecordingIs(ctx)) AdvHistoryWrite(ctx, nullptr, kHistoryCommit);
     SaveTextSet(ctx, w.szText);
   }
   PairFromDefaults(&w);
@@ -429,17 +429,16 @@ int AdvHistorySet(EngineContext* ctx, int ex) {
   const uint32_t name = static_cast<uint32_t>(AdvStackPop(ctx));
   const uint32_t text = static_cast<uint32_t>(AdvStackPop(ctx));
   MessageWindow& w = ctx->messageWindow;
-  HistoryLog* log = &ctx->historyLog;
   w.dwNameId = name, w.dwVoiceId = voice, w.dwFullTextId = text;
   w.TextState = 0;
   DefaultsFromFont(&w);
   const bool rec = RecordingIs(ctx);
-  if (rec) AdvHistoryWrite(log, nullptr, kHistoryOpen);
+  if (rec) AdvHistoryWrite(ctx, nullptr, kHistoryOpen);
   char speaker[sizeof w.szName] = {};
   const int named = SpeakerNameResolve(ctx, &w, name, speaker);
   if (rec) {
     SjisCutTail(speaker, 63);
-    AdvHistoryWrite(log, named ? speaker : nullptr, kHistoryName);
+    AdvHistoryWrite(ctx, named ? speaker : nullptr, kHistoryName);
   }
   auto record = std::make_unique<TextRecord>();
   RecordRead(ctx, text, record.get());
@@ -449,18 +448,18 @@ int AdvHistorySet(EngineContext* ctx, int ex) {
     char hist[384] = {};
     std::memcpy(hist, expanded.get(), strnlen(expanded.get(), sizeof hist - 1));
     SjisCutTail(hist, strlen(hist));
-    AdvHistoryWrite(log, hist, kHistoryText);
+    AdvHistoryWrite(ctx, hist, kHistoryText);
   }
   SaveTextSet(ctx, expanded.get());
   VelDebugPrintf(10, 0, "set_history %s", expanded.get());
   if (voice != kTextIdNone) {
     char vname[33];
     VoiceNameGet(ctx, voice, vname);
-    if (rec) AdvHistoryWrite(log, vname, kHistoryVoice);
+    if (rec) AdvHistoryWrite(ctx, vname, kHistoryVoice);
     std::memset(w.szVoice, 0, kVoiceBytes);
     std::memcpy(w.szVoice, vname, strnlen(vname, kVoiceBytes - 1));
   }
-  AdvHistoryWrite(log, nullptr, ex ? kHistoryCommitEx : kHistoryCommit);
+  AdvHistoryWrite(ctx, nullptr, ex ? kHistoryCommitEx : kHistoryCommit);
   PairFromDefaults(&w);
   VelFontSetColor(w.dwColour, w.dwEdgeColour);
   return 1;

@@ -100,12 +100,12 @@ int LineRun(EngineContext* ctx, const LineVariant& v) {
   if (!v.bHistory)
     log->bRecordOff = 1;
   else if (!log->bRecordOff)
-    AdvHistoryWrite(log, nullptr, kHistoryOpen);
+    AdvHistoryWrite(ctx, nullptr, kHistoryOpen);
   MessageWindowNameShow(ctx, &w, name);
   MessageWindowTextShow(ctx, &w, text);
   AdvLineVoicePlay(ctx, &w, voice);
   if (v.bHistory) {
-    if (!log->bRecordOff) AdvHistoryWrite(log, nullptr, kHistoryCommit);
+    if (!log->bRecordOff) AdvHistoryWrite(ctx, nullptr, kHistoryCommit);
     std::memset(save.szSaveText, 0, sizeof save.szSaveText);
     std::memcpy(save.szSaveText, w.szText, strnlen(w.szText, sizeof save.szSaveText - 1));
   }

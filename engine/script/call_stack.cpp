@@ -8,12 +8,12 @@
 #include "engine/script/interpreter.h"
 #include "engine/script/script_state.h"
 #include <vel/vel.h>
+#include "text/button_frame.h"
 
 namespace {
 
-// A ret with nowhere to go also clears the 32 system-button (hotkey) slots; they join here
-// when the hotkey module has them.
-void ReturnHotkeySlotsClear(EngineContext* ctx) { (void)ctx; }
+// A ret with nowhere to go also clears the 32 system-button (hotkey) slots.
+void ReturnHotkeySlotsClear(EngineContext* ctx) { SystemButtonClearAll(ctx); }
 
 }  // namespace
 

@@ -23,3 +23,5 @@
 #include "text/skip_commands.h"
 #include "engine/script/debug_commands.h"
 #include "audio/bgv_commands.h"
+#include "text/history_commands.h"
+#include "text/hotkey_commands.h"

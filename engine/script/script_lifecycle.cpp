@@ -8,6 +8,7 @@
 #include <vel/vel.h>
 #include "graphics/anime.h"
 #include "graphics/display_queue.h"
+#include "text/history_write.h"
 #include "text/select.h"
 #include "text/text_line.h"
 
@@ -36,6 +37,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvSelectReset(ctx);
   ctx->scriptThread = {};
   AdvActionReleaseAll(ctx);
+  AdvHistoryLogReset(&ctx->historyLog);
   ctx->waitState = {};
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;

@@ -14,12 +14,13 @@ struct InputState {
   uint32_t down = 0;
   uint32_t pressed = 0;
   uint32_t released = 0;
+  uint32_t repeated = 0;
   int wheel = 0;
   bool mode_key = false;
   int mouse_x = 0, mouse_y = 0;
   bool moved = false;
   // This frame's words.
-  uint32_t push = 0, pull = 0, on = 0, ex = 0;
+  uint32_t push = 0, pull = 0, on = 0, ex = 0, on_ex = 0;
   int frame_wheel = 0;
   int frame_x = 0, frame_y = 0;
   uint32_t last_move_time = 0;
@@ -40,6 +41,13 @@ void KeyUp(uint32_t bits) {
   g_in.released |= bits & g_in.down;
   g_in.down &= ~bits;
 }
+// Modifier keys never repeat for the slots: a held Ctrl is not a stream of presses.
+constexpr uint32_t kNoRepeatKeys = VEL_KEY_CTRL | VEL_KEY_SHIFT | VEL_KEY_ALT | VEL_KEY_MOUSE_LEFT |
+                                   VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
+void KeyRepeat(uint32_t bits) {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.repeated |= bits & g_in.down & ~kNoRepeatKeys;
+}
 void MouseMove(int x, int y) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
   g_in.mouse_x = x;
@@ -56,7 +64,7 @@ void ModeKey() {
 }
 void Quit() { VelEnd(); }
 
-const InputSink kSink{KeyDown, KeyUp, MouseMove, Wheel, ModeKey, Quit};
+const InputSink kSink{KeyDown, KeyUp, KeyRepeat, MouseMove, Wheel, ModeKey, Quit};
 
 }  // namespace
 
@@ -70,11 +78,12 @@ void InputSampleFrame() {
     s.push = s.pressed;
     s.pull = s.released;
     s.on = s.down;
+    s.on_ex = s.pressed | s.repeated;
     s.ex = s.mode_key ? 8u : 0u;
     s.frame_wheel = std::clamp(s.wheel, -32768, 32767);
     s.frame_x = s.mouse_x;
     s.frame_y = s.mouse_y;
-    s.pressed = s.released = 0;
+    s.pressed = s.released = s.repeated = 0;
     s.wheel = 0;
     s.mode_key = false;
     uint32_t now = VeltimeGetTime();
@@ -111,11 +120,12 @@ void InputSetCursorHide(int ms) {
 VEL_API uint32_t VelInputGetKeyPush() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.push; }
 VEL_API uint32_t VelInputGetKeyPull() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.pull; }
 VEL_API uint32_t VelInputGetKeyOn() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.on; }
+VEL_API uint32_t VelInputGetKeyOnEx() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.on_ex; }
 VEL_API uint32_t VelInputGetKeyEx() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.ex; }
 VEL_API int VelInputGetWheel() { std::lock_guard<std::mutex> l(vel::g_input_mutex); return vel::g_in.frame_wheel; }
 VEL_API void VelInputClear() {
   std::lock_guard<std::mutex> l(vel::g_input_mutex);
-  vel::g_in.push = vel::g_in.pull = vel::g_in.ex = 0;
+  vel::g_in.push = vel::g_in.pull = vel::g_in.ex = vel::g_in.on_ex = 0;
   vel::g_in.frame_wheel = 0;
 }
 VEL_API void VelCursorSetPos(int x, int y) {

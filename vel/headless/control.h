@@ -31,6 +31,7 @@ VEL_API void VelHeadlessSetWorkSync(int on);
 // Input injection, delivered at the next frame's pump (in order).
 VEL_API void VelHeadlessKeyDown(uint32_t bits);
 VEL_API void VelHeadlessKeyUp(uint32_t bits);
+VEL_API void VelHeadlessKeyRepeat(uint32_t bits);  // an auto-repeat pulse of a held key
 VEL_API void VelHeadlessMouseMove(int x, int y);  // base-screen pixels
 VEL_API void VelHeadlessWheel(int toward_user);
 VEL_API void VelHeadlessWindowModeKey();          // Alt+Enter

@@ -111,8 +111,11 @@ void Pump(const InputSink& sink) {
         sink.quit();
         break;
       case SDL_KEYDOWN: {
-        if (e.key.repeat) break;
         SDL_Keycode k = e.key.keysym.sym;
+        if (e.key.repeat) {
+          if (uint32_t b = KeyBit(k)) sink.key_repeat(b);
+          break;
+        }
         if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
           sink.window_mode_key();
           break;

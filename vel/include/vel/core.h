@@ -183,6 +183,9 @@ VEL_API uint32_t VelInputGetKeyPush();
 VEL_API uint32_t VelInputGetKeyPull();
 // Keys held now. Any thread.
 VEL_API uint32_t VelInputGetKeyOn();
+// This frame's pushed keys plus the OS's auto-repeat pulses of held keyboard keys (never Ctrl,
+// Shift, Alt or the mouse buttons). Any thread.
+VEL_API uint32_t VelInputGetKeyOnEx();
 // 8 on the frame Alt+Enter was pressed (the window-mode key), else 0. Any thread.
 VEL_API uint32_t VelInputGetKeyEx();
 // Wheel movement of this frame, signed 16-bit, positive toward the user. Any thread.
