@@ -1,9 +1,14 @@
-// Box and Gaussian blurs over premultiplied colour, split into row bands on the band pool.
+// Box and Gaussian blurs over premultiplied colour: SSE2 inner loops, row bands on the band
+// pool. Each pass premultiplies rows as it reads them and turns its result back to straight
+// colour as it writes it.
 #include <vel/filter.h>
+
+#include <emmintrin.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "vel/core/handle_table.h"
 #include "vel/filter/filter_internal.h"
@@ -18,85 +23,140 @@ namespace {
 
 constexpr int kMaxPasses = 16;
 constexpr int kMaxGaussRadius = 128;
-constexpr int kBandRows = 32;
+constexpr int kBandRows = 24;
 
-// Runs fn(y0, y1) over row bands of [0, h).
 template <class Fn>
 void ForBands(int h, Fn fn) {
   const int bands = (h + kBandRows - 1) / kBandRows;
   render::ParallelFor(bands, [&](int i) { fn(i * kBandRows, std::min(h, (i + 1) * kBandRows)); });
 }
 
-void PremultiplyImage(const uint32_t* src, int w, int h, uint8_t* out) {
-  ForBands(h, [&](int y0, int y1) {
-    for (size_t i = size_t(y0) * w; i < size_t(y1) * w; ++i) {
-      const uint32_t p = Premultiply(src[i]);
-      std::memcpy(out + i * 4, &p, 4);
+// n straight pixels -> premultiplied bytes: div255(c * a) = mulhi(c * a + 127, 0x8081) >> 7;
+// the alpha lane multiplies by 255 and so keeps its value.
+void PremultiplyRow(const uint32_t* src, uint8_t* dst, int n) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+  const __m128i a255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  const __m128i k127 = _mm_set1_epi16(127), k8081 = _mm_set1_epi16(static_cast<short>(0x8081));
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    __m128i out[2];
+    for (int half = 0; half < 2; ++half) {
+      const __m128i c = half ? _mm_unpackhi_epi8(p, zero) : _mm_unpacklo_epi8(p, zero);
+      __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c, 0xFF), 0xFF);
+      a = _mm_or_si128(_mm_and_si128(a, rgb), a255);
+      const __m128i t = _mm_add_epi16(_mm_mullo_epi16(c, a), k127);
+      out[half] = _mm_srli_epi16(_mm_mulhi_epu16(t, k8081), 7);
     }
-  });
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + size_t(i) * 4), _mm_packus_epi16(out[0], out[1]));
+  }
+  for (; i < n; ++i) {
+    const uint32_t p = Premultiply(src[i]);
+    std::memcpy(dst + size_t(i) * 4, &p, 4);
+  }
 }
 
-void UnpremultiplyImage(const uint8_t* pm, int w, int h, uint32_t* out) {
-  ForBands(h, [&](int y0, int y1) {
-    for (size_t i = size_t(y0) * w; i < size_t(y1) * w; ++i) {
-      uint32_t p;
-      std::memcpy(&p, pm + i * 4, 4);
-      out[i] = Unpremultiply(p);
-    }
-  });
+// Four premultiplied channel words (B, G, R, A) -> one straight pixel:
+// colour = a ? min(255, (pm*255 + a/2) / a) : 0. The float division is exact here (its
+// quotient is below 2^16 and the remainder step is at least 1/a).
+inline uint32_t Unpremultiply4(__m128i q) {
+  const __m128i a = _mm_shuffle_epi32(q, 0xFF);
+  const __m128i keep = _mm_set_epi32(0, -1, -1, -1);
+  // The alpha lane divides (a*255 + 127) by 255, which gives a back.
+  const __m128i half = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(a, 1), keep), _mm_set_epi32(127, 0, 0, 0));
+  const __m128i div = _mm_or_si128(_mm_and_si128(a, keep), _mm_set_epi32(255, 0, 0, 0));
+  const __m128 num = _mm_cvtepi32_ps(_mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(q, 8), q), half));
+  __m128i r = _mm_cvttps_epi32(_mm_div_ps(num, _mm_cvtepi32_ps(div)));
+  // a = 0: 0/0 gives the integer-indefinite value; clear it.
+  r = _mm_andnot_si128(_mm_cmpeq_epi32(div, _mm_setzero_si128()), r);
+  r = _mm_packs_epi32(r, r);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
 }
 
-// floor(x / n) as (x * m) >> 40, exact for x < 256 n and n < 65536.
+inline __m128i Widen(const uint8_t* p) {
+  int v;
+  std::memcpy(&v, p, 4);
+  const __m128i z = _mm_setzero_si128();
+  return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(v), z), z);
+}
+
+// floor((x + n/2) / n) on four lanes, exact for x + n/2 < 2^24.
 struct Divider {
-  uint64_t m;
-  uint32_t half;
-  explicit Divider(uint32_t n) : m(((uint64_t(1) << 40) + n - 1) / n), half(n / 2) {}
-  uint8_t Rounded(uint32_t sum) const { return static_cast<uint8_t>(((sum + half) * m) >> 40); }
+  __m128 inv, nf;
+  __m128i half;
+  explicit Divider(int n)
+      : inv(_mm_set1_ps(1.0f / static_cast<float>(n))), nf(_mm_set1_ps(static_cast<float>(n))), half(_mm_set1_epi32(n / 2)) {}
+  __m128i operator()(__m128i x) const {
+    const __m128 xf = _mm_cvtepi32_ps(_mm_add_epi32(x, half));
+    __m128i q = _mm_cvttps_epi32(_mm_mul_ps(xf, inv));
+    // The estimate is off by at most one: fix it from the exact remainder.
+    const __m128 r = _mm_sub_ps(xf, _mm_mul_ps(_mm_cvtepi32_ps(q), nf));
+    q = _mm_add_epi32(q, _mm_castps_si128(_mm_and_ps(_mm_cmpge_ps(r, nf), _mm_castsi128_ps(_mm_set1_epi32(1)))));
+    q = _mm_sub_epi32(q, _mm_castps_si128(_mm_and_ps(_mm_cmplt_ps(r, _mm_setzero_ps()), _mm_castsi128_ps(_mm_set1_epi32(1)))));
+    return q;
+  }
 };
 
-// One box pass over premultiplied bytes: rows of in (radius a) into tmp, then columns of tmp
-// (radius b) back into in.
-void BoxPass(uint8_t* in, uint8_t* tmp, int w, int h, int a, int b) {
+inline uint32_t Narrow(__m128i q) {
+  q = _mm_packs_epi32(q, q);
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+}
+
+struct Lanes {
+  __m128i v;
+};
+
+// Where a pass's straight result goes: `out` (pitch w) for its first `ow` pixels of its first
+// `oh` rows.
+struct Target {
+  uint32_t* px;
+  int pitch, ow, oh;
+};
+
+// One box pass: straight `in` (w x h) -> `tmp` (premultiplied, rows blurred) -> target.
+void BoxPass(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const Target& t) {
   const size_t stride = size_t(w) * 4;
   const Divider dx(2 * a + 1), dy(2 * b + 1);
   ForBands(h, [&](int y0, int y1) {
-    std::vector<uint32_t> prefix((size_t(w) + 2 * a + 1) * 4);
+    std::unique_ptr<uint8_t[]> row(new uint8_t[stride]);
     for (int y = y0; y < y1; ++y) {
-      const uint8_t* row = in + y * stride;
-      // Prefix sums of the row padded with its edge pixels.
-      uint32_t s[4] = {0, 0, 0, 0};
-      uint32_t* p = prefix.data();
-      for (int c = 0; c < 4; ++c) p[c] = 0;
-      p += 4;
-      for (int k = -a; k < w + a; ++k) {
-        const uint8_t* px = row + size_t(std::clamp(k, 0, w - 1)) * 4;
-        for (int c = 0; c < 4; ++c) p[c] = s[c] += px[c];
-        p += 4;
+      PremultiplyRow(in + size_t(y) * w, row.get(), w);
+      const uint8_t* p = row.get();
+      __m128i s = _mm_setzero_si128();
+      for (int k = -a; k <= a; ++k) s = _mm_add_epi32(s, Widen(p + size_t(std::clamp(k, 0, w - 1)) * 4));
+      uint32_t* out = reinterpret_cast<uint32_t*>(tmp + y * stride);
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = Narrow(dx(s));
+        std::memcpy(out + x, &v, 4);
+        s = _mm_add_epi32(s, Widen(p + size_t(std::min(x + a + 1, w - 1)) * 4));
+        s = _mm_sub_epi32(s, Widen(p + size_t(std::max(x - a, 0)) * 4));
       }
-      uint8_t* out = tmp + y * stride;
-      const uint32_t* lo = prefix.data();
-      const uint32_t* hi = prefix.data() + size_t(2 * a + 1) * 4;
-      for (size_t j = 0; j < stride; ++j) out[j] = dx.Rounded(hi[j] - lo[j]);
     }
   });
-  ForBands(h, [&](int y0, int y1) {
-    std::vector<uint32_t> sum(stride, 0);
+  ForBands(std::min(h, t.oh), [&](int y0, int y1) {
+    std::vector<Lanes> lanes(w);
+    __m128i* sum = &lanes[0].v;
+    static_assert(sizeof(Lanes) == sizeof(__m128i));
+    for (int x = 0; x < w; ++x) sum[x] = _mm_setzero_si128();
     for (int i = y0 - b; i <= y0 + b; ++i) {
-      const uint8_t* row = tmp + size_t(std::clamp(i, 0, h - 1)) * stride;
-      for (size_t j = 0; j < stride; ++j) sum[j] += row[j];
+      const uint8_t* r = tmp + size_t(std::clamp(i, 0, h - 1)) * stride;
+      for (int x = 0; x < w; ++x) sum[x] = _mm_add_epi32(sum[x], Widen(r + size_t(x) * 4));
     }
+    const int ow = std::min(w, t.ow);
     for (int y = y0; y < y1; ++y) {
-      uint8_t* out = in + y * stride;
-      for (size_t j = 0; j < stride; ++j) out[j] = dy.Rounded(sum[j]);
-      if (y + 1 == y1) break;
+      uint32_t* out = t.px + size_t(y) * t.pitch;
       const uint8_t* add = tmp + size_t(std::min(y + b + 1, h - 1)) * stride;
       const uint8_t* sub = tmp + size_t(std::max(y - b, 0)) * stride;
-      for (size_t j = 0; j < stride; ++j) sum[j] += uint32_t(add[j]) - sub[j];
+      for (int x = 0; x < w; ++x) {
+        if (x < ow) out[x] = Unpremultiply4(dy(sum[x]));
+        sum[x] = _mm_sub_epi32(_mm_add_epi32(sum[x], Widen(add + size_t(x) * 4)), Widen(sub + size_t(x) * 4));
+      }
     }
   });
 }
 
-// 2r + 1 weights summing to 65536, the rounding remainder on the centre.
+// 2r + 1 weights summing to 65536 (the rounding remainder on the centre); w[i] is tap i - r.
 std::vector<uint32_t> GaussWeights(int r) {
   const double sigma = r / 2.0;
   std::vector<double> g(2 * r + 1);
@@ -109,84 +169,93 @@ std::vector<uint32_t> GaussWeights(int r) {
   return w;
 }
 
-void GaussPass(const uint8_t* in, uint8_t* tmp, uint8_t* out, int w, int h, const std::vector<uint32_t>& wt) {
-  const int r = static_cast<int>(wt.size() / 2);
-  const size_t stride = size_t(w) * 4;
-  ForBands(h, [&](int y0, int y1) {
-    std::vector<uint8_t> pad((size_t(w) + 2 * r) * 4);
-    std::vector<uint32_t> acc(stride);
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* row = in + y * stride;
-      for (int k = 0; k < r; ++k) {
-        std::memcpy(pad.data() + size_t(k) * 4, row, 4);
-        std::memcpy(pad.data() + (size_t(w) + r + k) * 4, row + stride - 4, 4);
-      }
-      std::memcpy(pad.data() + size_t(r) * 4, row, stride);
-      std::fill(acc.begin(), acc.end(), 32768u);
-      for (int i = 0; i <= 2 * r; ++i) {
-        const uint32_t k = wt[i];
-        const uint8_t* src = pad.data() + size_t(i) * 4;
-        uint32_t* a = acc.data();
-        for (size_t j = 0; j < stride; ++j) a[j] += k * src[j];
-      }
-      uint8_t* o = tmp + y * stride;
-      for (size_t j = 0; j < stride; ++j) o[j] = static_cast<uint8_t>(acc[j] >> 16);
+// out[j] = (centre[j] * w[0] + sum over i of (lo[i][j] + hi[i][j]) * w[i] + 32768) >> 16 for
+// n bytes; the pairs share a weight (the kernel is symmetric), so one multiply serves two taps.
+void GaussRow(const uint8_t* centre, const uint8_t* const* lo, const uint8_t* const* hi, const uint16_t* w, int r,
+              uint8_t* out, size_t n) {
+  const __m128i z = _mm_setzero_si128(), round = _mm_set1_epi32(32768);
+  size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    __m128i acc_lo = round, acc_hi = round;
+    auto tap = [&](__m128i v, uint16_t weight) {
+      const __m128i k = _mm_set1_epi16(static_cast<short>(weight));
+      const __m128i pl = _mm_mullo_epi16(v, k), ph = _mm_mulhi_epu16(v, k);
+      acc_lo = _mm_add_epi32(acc_lo, _mm_unpacklo_epi16(pl, ph));
+      acc_hi = _mm_add_epi32(acc_hi, _mm_unpackhi_epi16(pl, ph));
+    };
+    tap(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(centre + j)), z), w[0]);
+    for (int i = 1; i <= r; ++i) {
+      const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lo[i] + j)), z);
+      const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(hi[i] + j)), z);
+      tap(_mm_add_epi16(a, b), w[i]);
     }
-  });
-  ForBands(h, [&](int y0, int y1) {
-    std::vector<uint32_t> acc(stride);
-    for (int y = y0; y < y1; ++y) {
-      std::fill(acc.begin(), acc.end(), 32768u);
-      for (int i = -r; i <= r; ++i) {
-        const uint32_t k = wt[i + r];
-        const uint8_t* src = tmp + size_t(std::clamp(y + i, 0, h - 1)) * stride;
-        uint32_t* a = acc.data();
-        for (size_t j = 0; j < stride; ++j) a[j] += k * src[j];
-      }
-      uint8_t* o = out + y * stride;
-      for (size_t j = 0; j < stride; ++j) o[j] = static_cast<uint8_t>(acc[j] >> 16);
-    }
-  });
-}
-
-}  // namespace
-
-void BoxBlurImage(const uint32_t* src, int w, int h, int a, int b, int passes, std::vector<uint32_t>& out) {
-  const size_t n = size_t(w) * h;
-  out.resize(n);
-  std::vector<uint8_t> pm(n * 4), tmp(n * 4);
-  const uint32_t* from = src;
-  for (int p = 0; p < passes; ++p) {
-    // Each pass starts and ends on straight pixels, so c passes equal c calls.
-    PremultiplyImage(from, w, h, pm.data());
-    BoxPass(pm.data(), tmp.data(), w, h, a, b);
-    UnpremultiplyImage(pm.data(), w, h, out.data());
-    from = out.data();
+    const __m128i q = _mm_packs_epi32(_mm_srli_epi32(acc_lo, 16), _mm_srli_epi32(acc_hi, 16));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(q, q));
+  }
+  for (; j < n; ++j) {
+    uint32_t acc = 32768 + uint32_t(centre[j]) * w[0];
+    for (int i = 1; i <= r; ++i) acc += (uint32_t(lo[i][j]) + hi[i][j]) * w[i];
+    out[j] = static_cast<uint8_t>(acc >> 16);
   }
 }
 
-void GaussianBlurImage(const uint32_t* src, int w, int h, int r, std::vector<uint32_t>& out) {
-  const size_t n = size_t(w) * h;
-  out.resize(n);
-  std::vector<uint8_t> pm(n * 4), tmp(n * 4);
-  PremultiplyImage(src, w, h, pm.data());
-  GaussPass(pm.data(), tmp.data(), pm.data(), w, h, GaussWeights(r));
-  UnpremultiplyImage(pm.data(), w, h, out.data());
-}
-
-}  // namespace vel::filter
-
-namespace {
-
-// The blurred picture (w x h) into dst from (0, 0), clipped.
-void PutAtOrigin(Sprite& d, const uint32_t* img, int w, int h) {
-  const int cw = std::min(w, d.nImageW), ch = std::min(h, d.nImageH);
-  for (int y = 0; y < ch; ++y)
-    std::memcpy(d.pixels.data() + size_t(y) * d.nImageW, img + size_t(y) * w, size_t(cw) * 4);
-  d.Touch();
+void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
+  const std::vector<uint32_t> full = GaussWeights(r);
+  std::vector<uint16_t> wt(r + 1);
+  for (int i = 0; i <= r; ++i) wt[i] = static_cast<uint16_t>(full[r + i]);
+  const size_t stride = size_t(w) * 4;
+  std::unique_ptr<uint8_t[]> tmp(new uint8_t[stride * h]);
+  ForBands(h, [&](int y0, int y1) {
+    std::unique_ptr<uint8_t[]> pad(new uint8_t[(size_t(w) + 2 * r) * 4 + 8]);
+    std::vector<const uint8_t*> lo(r + 1), hi(r + 1);
+    for (int i = 0; i <= r; ++i) {
+      lo[i] = pad.get() + size_t(r - i) * 4;
+      hi[i] = pad.get() + size_t(r + i) * 4;
+    }
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* body = pad.get() + size_t(r) * 4;
+      PremultiplyRow(in + size_t(y) * w, body, w);
+      for (int k = 0; k < r; ++k) {
+        std::memcpy(pad.get() + size_t(k) * 4, body, 4);
+        std::memcpy(body + stride + size_t(k) * 4, body + stride - 4, 4);
+      }
+      GaussRow(body, lo.data(), hi.data(), wt.data(), r, tmp.get() + y * stride, stride);
+    }
+  });
+  ForBands(std::min(h, t.oh), [&](int y0, int y1) {
+    std::vector<const uint8_t*> lo(r + 1), hi(r + 1);
+    std::unique_ptr<uint8_t[]> row(new uint8_t[stride]);
+    const int ow = std::min(w, t.ow);
+    for (int y = y0; y < y1; ++y) {
+      for (int i = 0; i <= r; ++i) {
+        lo[i] = tmp.get() + size_t(std::max(y - i, 0)) * stride;
+        hi[i] = tmp.get() + size_t(std::min(y + i, h - 1)) * stride;
+      }
+      GaussRow(lo[0], lo.data(), hi.data(), wt.data(), r, row.get(), stride);
+      uint32_t* out = t.px + size_t(y) * t.pitch;
+      for (int x = 0; x < ow; ++x) out[x] = Unpremultiply4(Widen(row.get() + size_t(x) * 4));
+    }
+  });
 }
 
 }  // namespace
+
+// The last pass writes straight into the target sprite (from (0, 0), clipped).
+void BoxBlurInto(const uint32_t* src, int w, int h, int a, int b, int passes, uint32_t* dst, int dw, int dh) {
+  std::unique_ptr<uint8_t[]> tmp(new uint8_t[size_t(w) * h * 4]);
+  std::vector<uint32_t> mid;
+  if (passes > 1) mid.resize(size_t(w) * h);
+  for (int p = 0; p < passes; ++p) {
+    const Target t = p + 1 == passes ? Target{dst, dw, dw, dh} : Target{mid.data(), w, w, h};
+    BoxPass(p == 0 ? src : mid.data(), tmp.get(), w, h, a, b, t);
+  }
+}
+
+void GaussianBlurInto(const uint32_t* src, int w, int h, int r, uint32_t* dst, int dw, int dh) {
+  GaussImage(src, w, h, r, {dst, dw, dw, dh});
+}
+
+}  // namespace vel::filter
 
 VEL_API int VelBoxBlurFilter(VelHandle dst, VelHandle src, int a, int b, int c) {
   VEL_RESOLVE(d, Sprites(), dst, 0);
@@ -195,9 +264,9 @@ VEL_API int VelBoxBlurFilter(VelHandle dst, VelHandle src, int a, int b, int c) 
   a = std::clamp(a, 0, s->nImageW);
   b = std::clamp(b, 0, s->nImageH);
   c = std::clamp(c, 1, vel::filter::kMaxPasses);
-  std::vector<uint32_t> out;
-  vel::filter::BoxBlurImage(s->pixels.data(), s->nImageW, s->nImageH, a, b, c, out);
-  PutAtOrigin(*d, out.data(), s->nImageW, s->nImageH);
+  // The passes read src whole before they write: src may be dst.
+  vel::filter::BoxBlurInto(s->pixels.data(), s->nImageW, s->nImageH, a, b, c, d->pixels.data(), d->nImageW, d->nImageH);
+  d->Touch();
   return 1;
 }
 
@@ -212,11 +281,15 @@ VEL_API int VelGaussianBlurFilter(VelHandle dst, VelHandle src, int r) {
     r = vel::filter::kMaxGaussRadius;
   }
   if (r <= 0) {
-    if (d != s) PutAtOrigin(*d, s->pixels.data(), s->nImageW, s->nImageH);
+    if (d != s) {
+      const int w = std::min(d->nImageW, s->nImageW), h = std::min(d->nImageH, s->nImageH);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(d->pixels.data() + size_t(y) * d->nImageW, s->pixels.data() + size_t(y) * s->nImageW, size_t(w) * 4);
+      d->Touch();
+    }
     return 1;
   }
-  std::vector<uint32_t> out;
-  vel::filter::GaussianBlurImage(s->pixels.data(), s->nImageW, s->nImageH, r, out);
-  PutAtOrigin(*d, out.data(), s->nImageW, s->nImageH);
+  vel::filter::GaussianBlurInto(s->pixels.data(), s->nImageW, s->nImageH, r, d->pixels.data(), d->nImageW, d->nImageH);
+  d->Touch();
   return 1;
 }

@@ -60,8 +60,9 @@ inline uint32_t Unpremultiply(uint32_t p) {
   return a << 24 | uint32_t(t[p >> 16 & 0xFF]) << 16 | uint32_t(t[p >> 8 & 0xFF]) << 8 | t[p & 0xFF];
 }
 
-// Blurs: src's whole image (w x h, straight) into out (straight, same size).
-void BoxBlurImage(const uint32_t* src, int w, int h, int a, int b, int passes, std::vector<uint32_t>& out);
-void GaussianBlurImage(const uint32_t* src, int w, int h, int r, std::vector<uint32_t>& out);
+// Blurs of src's whole image (w x h, straight) into dst (pitch dw) from (0, 0), clipped to
+// dw x dh. dst may be src: src is read whole before dst is written.
+void BoxBlurInto(const uint32_t* src, int w, int h, int a, int b, int passes, uint32_t* dst, int dw, int dh);
+void GaussianBlurInto(const uint32_t* src, int w, int h, int r, uint32_t* dst, int dw, int dh);
 
 }  // namespace vel::filter
