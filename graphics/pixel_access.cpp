@@ -126,9 +126,10 @@ int AdvCmdSpSetPixel(EngineContext* ctx) {
 
 int AdvCmdSpTextGetSize(EngineContext* ctx) {
   const uint32_t text = static_cast<uint32_t>(PopI(ctx));
-  char buf[kTextBytes + 1] = {};
-  AdvTextGet(ctx, buf, text, kTextBytes);
-  buf[kTextBytes] = 0;
+  // The read mark first, then at most 260 text bytes and the terminator.
+  char mark_and_text[4 + kTextBytes + 1] = {};
+  AdvTextGet(ctx, mark_and_text, text, sizeof mark_and_text - 1);
+  const char* buf = mark_and_text + 4;
   int w = 0, h = 0;
   VelFontGetSize(buf, &w, &h);
   const uint32_t ret = static_cast<uint32_t>(h) << 16 ^ (static_cast<uint32_t>(w) & 0xFFFF);
