@@ -103,6 +103,25 @@ inline uint32_t Narrow(__m128i q) {
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
 }
 
+// Whole-picture scratch kept by each calling thread between calls: a fresh 3.7 MB buffer per
+// blur costs more in page faults than the blur itself.
+struct Scratch {
+  std::vector<uint8_t> bytes;
+  std::vector<uint32_t> pixels;
+  uint8_t* Bytes(size_t n) {
+    if (bytes.size() < n) bytes.resize(n);
+    return bytes.data();
+  }
+  uint32_t* Pixels(size_t n) {
+    if (pixels.size() < n) pixels.resize(n);
+    return pixels.data();
+  }
+};
+Scratch& ThreadScratch() {
+  thread_local Scratch s;
+  return s;
+}
+
 struct Lanes {
   __m128i v;
 };
@@ -114,8 +133,9 @@ struct Target {
   int pitch, ow, oh;
 };
 
-// One box pass: straight `in` (w x h) -> `tmp` (premultiplied, rows blurred) -> target.
-void BoxPass(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const Target& t) {
+// One box pass with 32-bit sums (any radius): straight `in` (w x h) -> `tmp` (premultiplied,
+// rows blurred) -> target.
+void BoxPassWide(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const Target& t) {
   const size_t stride = size_t(w) * 4;
   const Divider dx(2 * a + 1), dy(2 * b + 1);
   ForBands(h, [&](int y0, int y1) {
@@ -154,6 +174,127 @@ void BoxPass(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const
       }
     }
   });
+}
+
+// floor((x + n/2) / n) for 16-bit sums as mulhi(x + n/2, m) >> shift, when such an m exists
+// (every n up to 201 and most above); n = 1 is the sum itself.
+struct Divider16 {
+  bool ok = false, identity = false;
+  __m128i m{}, half{};
+  int shift = 0;
+  explicit Divider16(int n) {
+    if (n == 1) {
+      ok = identity = true;
+      return;
+    }
+    if (n > 257) return;  // 255 * n no longer fits 16 bits
+    const uint64_t top = 255ull * n + n / 2;
+    for (int k = 16; k < 32; ++k) {
+      const uint64_t mm = ((1ull << k) + n - 1) / n;
+      if (mm >= 65536) break;
+      // x * (m n - 2^k) < 2^k for every x up to top keeps the quotient exact.
+      if ((mm * n - (1ull << k)) * top < (1ull << k)) {
+        ok = true;
+        m = _mm_set1_epi16(static_cast<short>(mm));
+        half = _mm_set1_epi16(static_cast<short>(n / 2));
+        shift = k - 16;
+        return;
+      }
+    }
+  }
+  __m128i operator()(__m128i x) const {
+    if (identity) return x;
+    return _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(x, half), m), _mm_cvtsi32_si128(shift));
+  }
+};
+
+inline __m128i Widen16(const uint8_t* p) {
+  int v;
+  std::memcpy(&v, p, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+
+void UnpremultiplyRowLut(const uint8_t* pm, uint32_t* out, int n) {
+  const AlphaTables& t = Tables();
+  for (int x = 0; x < n; ++x) {
+    const uint8_t* p = pm + size_t(x) * 4;
+    const uint8_t* row = t.unpremul[p[3]];
+    out[x] = uint32_t(p[3]) << 24 | uint32_t(row[p[2]]) << 16 | uint32_t(row[p[1]]) << 8 | row[p[0]];
+  }
+}
+
+// One box pass with 16-bit sums (radii whose windows fit them); as BoxPassWide. tmp has 16
+// bytes to spare after its last row.
+void BoxPass16(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const Divider16& dx,
+               const Divider16& dy, const Target& t) {
+  const size_t stride = size_t(w) * 4;
+  // Rows go two at a time, one in each half of the register.
+  ForBands(h, [&](int y0, int y1) {
+    std::unique_ptr<uint8_t[]> rows(new uint8_t[stride * 2]);
+    for (int y = y0; y < y1; y += 2) {
+      const bool pair = y + 1 < y1;
+      uint8_t* p0 = rows.get();
+      uint8_t* p1 = pair ? rows.get() + stride : p0;
+      PremultiplyRow(in + size_t(y) * w, p0, w);
+      if (pair) PremultiplyRow(in + size_t(y + 1) * w, p1, w);
+      auto at = [&](int x) {
+        int v0, v1;
+        std::memcpy(&v0, p0 + size_t(x) * 4, 4);
+        std::memcpy(&v1, p1 + size_t(x) * 4, 4);
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), _mm_setzero_si128());
+      };
+      __m128i s = _mm_setzero_si128();
+      for (int k = -a; k <= a; ++k) s = _mm_add_epi16(s, at(std::clamp(k, 0, w - 1)));
+      uint8_t* out0 = tmp + y * stride;
+      uint8_t* out1 = pair ? out0 + stride : nullptr;
+      for (int x = 0; x < w; ++x) {
+        const __m128i q = dx(s);
+        const __m128i b8 = _mm_packus_epi16(q, q);
+        const int v0 = _mm_cvtsi128_si32(b8);
+        std::memcpy(out0 + size_t(x) * 4, &v0, 4);
+        if (out1) {
+          const int v1 = _mm_cvtsi128_si32(_mm_srli_si128(b8, 4));
+          std::memcpy(out1 + size_t(x) * 4, &v1, 4);
+        }
+        s = _mm_sub_epi16(_mm_add_epi16(s, at(std::min(x + a + 1, w - 1))), at(std::max(x - a, 0)));
+      }
+    }
+  });
+  const size_t lanes = (stride + 7) & ~size_t(7);
+  ForBands(std::min(h, t.oh), [&](int y0, int y1) {
+    std::vector<uint16_t> sum(lanes, 0);
+    std::unique_ptr<uint8_t[]> pm(new uint8_t[lanes]);
+    const __m128i z = _mm_setzero_si128();
+    for (int i = y0 - b; i <= y0 + b; ++i) {
+      const uint8_t* r = tmp + size_t(std::clamp(i, 0, h - 1)) * stride;
+      for (size_t j = 0; j < lanes; j += 8) {
+        __m128i* sp = reinterpret_cast<__m128i*>(sum.data() + j);
+        const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + j)), z);
+        _mm_storeu_si128(sp, _mm_add_epi16(_mm_loadu_si128(sp), v));
+      }
+    }
+    const int ow = std::min(w, t.ow);
+    for (int y = y0; y < y1; ++y) {
+      const uint8_t* add = tmp + size_t(std::min(y + b + 1, h - 1)) * stride;
+      const uint8_t* sub = tmp + size_t(std::max(y - b, 0)) * stride;
+      for (size_t j = 0; j < lanes; j += 8) {
+        __m128i* sp = reinterpret_cast<__m128i*>(sum.data() + j);
+        const __m128i cur = _mm_loadu_si128(sp);
+        const __m128i q = dy(cur);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(pm.get() + j), _mm_packus_epi16(q, q));
+        const __m128i va = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + j)), z);
+        const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sub + j)), z);
+        _mm_storeu_si128(sp, _mm_sub_epi16(_mm_add_epi16(cur, va), vs));
+      }
+      UnpremultiplyRowLut(pm.get(), t.px + size_t(y) * t.pitch, ow);
+    }
+  });
+}
+
+void BoxPass(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const Target& t) {
+  const Divider16 dx(2 * a + 1), dy(2 * b + 1);
+  if (dx.ok && dy.ok) BoxPass16(in, tmp, w, h, a, b, dx, dy, t);
+  else BoxPassWide(in, tmp, w, h, a, b, t);
 }
 
 // 2r + 1 weights summing to 65536 (the rounding remainder on the centre); w[i] is tap i - r.
@@ -204,7 +345,11 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
   std::vector<uint16_t> wt(r + 1);
   for (int i = 0; i <= r; ++i) wt[i] = static_cast<uint16_t>(full[r + i]);
   const size_t stride = size_t(w) * 4;
-  std::unique_ptr<uint8_t[]> tmp(new uint8_t[stride * h]);
+  uint8_t* const tmp_bytes = ThreadScratch().Bytes(stride * h);
+  struct {
+    uint8_t* p;
+    uint8_t* get() const { return p; }
+  } tmp{tmp_bytes};
   ForBands(h, [&](int y0, int y1) {
     std::unique_ptr<uint8_t[]> pad(new uint8_t[(size_t(w) + 2 * r) * 4 + 8]);
     std::vector<const uint8_t*> lo(r + 1), hi(r + 1);
@@ -242,12 +387,12 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
 
 // The last pass writes straight into the target sprite (from (0, 0), clipped).
 void BoxBlurInto(const uint32_t* src, int w, int h, int a, int b, int passes, uint32_t* dst, int dw, int dh) {
-  std::unique_ptr<uint8_t[]> tmp(new uint8_t[size_t(w) * h * 4]);
-  std::vector<uint32_t> mid;
-  if (passes > 1) mid.resize(size_t(w) * h);
+  Scratch& s = ThreadScratch();
+  uint8_t* tmp = s.Bytes(size_t(w) * h * 4 + 16);
+  uint32_t* mid = passes > 1 ? s.Pixels(size_t(w) * h) : nullptr;
   for (int p = 0; p < passes; ++p) {
-    const Target t = p + 1 == passes ? Target{dst, dw, dw, dh} : Target{mid.data(), w, w, h};
-    BoxPass(p == 0 ? src : mid.data(), tmp.get(), w, h, a, b, t);
+    const Target t = p + 1 == passes ? Target{dst, dw, dw, dh} : Target{mid, w, w, h};
+    BoxPass(p == 0 ? src : mid, tmp, w, h, a, b, t);
   }
 }
 
