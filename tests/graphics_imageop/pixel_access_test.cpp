@@ -154,8 +154,10 @@ TEST_F(PixelMemory, BoundsTokensAndStaleLocks) {
     if (c.size == 1) PeekByte(c.layer, c.pointer, c.offset);
     else PeekDword(c.layer, c.pointer, c.offset);
     EXPECT_EQ(Logged("pixel access refused", 0), !c.ok) << c.what;
-    if (!c.ok) EXPECT_EQ(R(0), 0) << c.what;
-    if (!c.ok) EXPECT_TRUE(Logged("layer " + std::to_string(c.layer), 0)) << c.what;
+    if (!c.ok) {
+      EXPECT_EQ(R(0), 0) << c.what;
+      EXPECT_TRUE(Logged("layer " + std::to_string(c.layer), 0)) << c.what;
+    }
   }
   const Pixels before = Get(3);
   Call(AdvCmdSpPokeDword, {3, Token(3), 61, -1});

@@ -247,6 +247,62 @@ TEST_F(Filter, BoxBlurRadiiPassesAndTarget) {
   EXPECT_EQ(b[15], 0x11111111u);
 }
 
+// The box rule written out plainly, one pass: premultiply, rows, columns, back to straight.
+Pixels BoxReference(const Pixels& img, int w, int h, int a, int b) {
+  auto ch = [](uint32_t p, int c) { return p >> (8 * c) & 0xFF; };
+  std::vector<uint32_t> pm(img.size() * 4), tmp(img.size() * 4), out(img.size() * 4);
+  for (size_t i = 0; i < img.size(); ++i)
+    for (int c = 0; c < 4; ++c) pm[i * 4 + c] = c == 3 ? ch(img[i], 3) : Div255(ch(img[i], c) * ch(img[i], 3));
+  auto clampi = [](int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t sum = 0;
+        for (int k = -a; k <= a; ++k) sum += pm[(y * w + clampi(x + k, 0, w - 1)) * 4 + c];
+        tmp[(y * w + x) * 4 + c] = (sum + (2 * a + 1) / 2) / (2 * a + 1);
+      }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        uint32_t sum = 0;
+        for (int k = -b; k <= b; ++k) sum += tmp[(clampi(y + k, 0, h - 1) * w + x) * 4 + c];
+        out[(y * w + x) * 4 + c] = (sum + (2 * b + 1) / 2) / (2 * b + 1);
+      }
+  Pixels res(img.size());
+  for (size_t i = 0; i < img.size(); ++i) {
+    const uint32_t al = out[i * 4 + 3];
+    uint32_t p = al << 24;
+    for (int c = 0; c < 3; ++c)
+      if (al) p |= std::min<uint32_t>(255, (out[i * 4 + c] * 255 + al / 2) / al) << (8 * c);
+    res[i] = p;
+  }
+  return res;
+}
+
+TEST_F(Filter, BoxBlurFollowsItsRuleForSmallAndWideWindows) {
+  constexpr int W = 300, H = 5;
+  Pixels img(W * H);
+  uint32_t seed = 12345;
+  for (uint32_t& p : img) {
+    seed = seed * 1103515245u + 12345u;
+    const uint32_t a = (seed >> 24) % 3 == 0 ? 255 : (seed >> 24) % 3 == 1 ? 0 : seed >> 24;
+    p = a << 24 | (seed >> 4 & 0xFFFFFF);
+  }
+  // Windows of 3, 17 and 201 sum in 16 bits; 203 and 281 need the 32-bit sums.
+  const int radii[][2] = {{1, 1}, {8, 2}, {100, 0}, {101, 1}, {140, 4}, {0, 4}};
+  VelHandle s = Make(W, H, img);
+  for (const auto& r : radii) {
+    VelHandle d = Make(W, H, {});
+    EXPECT_EQ(VelBoxBlurFilter(d, s, r[0], r[1], 1), 1);
+    const Pixels want = BoxReference(img, W, H, r[0], std::min(r[1], H));
+    const Pixels got = Get(d);
+    int wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i) wrong += got[i] != want[i];
+    EXPECT_EQ(wrong, 0) << "a " << r[0] << " b " << r[1];
+    VelSpriteRelease(render_, d);
+  }
+}
+
 TEST_F(Filter, GaussianKeepsAUniformPictureAndSpreadsAnImpulseSymmetrically) {
   VelHandle u = Make(6, 5, Pixels(30, 0xFF3C5A78));
   EXPECT_EQ(VelGaussianBlurFilter(u, u, 3), 1);
@@ -265,7 +321,9 @@ TEST_F(Filter, GaussianKeepsAUniformPictureAndSpreadsAnImpulseSymmetrically) {
       const uint32_t a = g[y * N + x] >> 24;
       EXPECT_EQ(a, g[y * N + (N - 1 - x)] >> 24) << x << "," << y;
       EXPECT_EQ(a, g[(N - 1 - y) * N + x] >> 24) << x << "," << y;
-      if (a != 0) EXPECT_EQ(g[y * N + x] & 0xFFFFFF, 0xFFFFFFu) << "white stays white";
+      if (a != 0) {
+        EXPECT_EQ(g[y * N + x] & 0xFFFFFF, 0xFFFFFFu) << "white stays white";
+      }
     }
   EXPECT_GT(g[5 * N + 5] >> 24, g[5 * N + 6] >> 24);
   // One pass of rounding: a row's and a column's impulse keep their weight.
