@@ -19,6 +19,7 @@
 #include "graphics/action_state.h"
 #include "graphics/face_state.h"
 #include "graphics/layer_state.h"
+#include "graphics/pixel_lock_state.h"
 #include "graphics/screen_effect_state.h"
 #include "save/save_context_state.h"
 #include "text/button_state.h"
@@ -67,6 +68,8 @@ struct EngineContext {
   ScriptMessageBlock messageBlock;
   TipsArea tips;
   GestureState gesture;
+  PixelLockTable pixelLocks;
+  ImageOpCounter imageOps;
 };
 
 struct RootTaskData {

@@ -230,12 +230,6 @@ void LayerReplay(EngineContext* ctx, int n, const LayerSnapshot& s, const Graphi
   LayerRecord& rec = ctx->layers[n];
   GraphObject* obj = rec.lpImage;
   const VelHandle sprite = obj->hSprite;
-  if (rec.dwFlags & kLayerImageOps) {
-    for (int slot = 0; slot < kLayerImageOpCount; ++slot) {
-      // A child link alone needs nothing: the layer update makes the child follow.
-      if ((rec.ImageOps[slot].dwKind & ~kImageOpChildLink) != 0) AdvImageOpApply(ctx, n, slot);
-    }
-  }
   TextsDraw(rec);
   if ((rec.dwFlags & 0xFFFF) != 0 && !AdvSpriteSkipIs(ctx)) {
     for (int bit = kFilterFirst; bit <= kFilterLast; ++bit)
@@ -327,8 +321,15 @@ int AdvGraphicLoad(platform::ByteReader& r, EngineContext* ctx, bool apply, Laye
   DecodedBlock& d = Decoded;
   std::memcpy(ctx->faceSlots, d.faceSlots, sizeof ctx->faceSlots);
   GraphicRecord records[kSnapshotLayerCount];
-  for (int n = 0; n < kSnapshotLayerCount; ++n)
-    if (d.layers[n].dwImageRef != 0) LayerRebuild(ctx, n, d.layers[n], d.texts[n], &records[n]);
+  uint64_t restored[2] = {};
+  for (int n = 0; n < kSnapshotLayerCount; ++n) {
+    if (d.layers[n].dwImageRef == 0) continue;
+    LayerRebuild(ctx, n, d.layers[n], d.texts[n], &records[n]);
+    restored[n / 64] |= uint64_t{1} << (n % 64);
+  }
+  // Image operations replay in the order they were recorded, across layers: one may read the
+  // pixels another left (every picture is loaded by now).
+  AdvImageOpReplayAll(ctx, restored);
   for (int n = 0; n < kSnapshotLayerCount; ++n)
     if (d.layers[n].dwImageRef != 0) LayerReplay(ctx, n, d.layers[n], records[n]);
   // Faces come back with the message window's next line.

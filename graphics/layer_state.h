@@ -43,7 +43,8 @@ struct ImageOp {
   uint32_t dwChannel;
   uint32_t dwSourceChannel;
   char szName[32];
-  uint8_t bRaw[8];
+  uint32_t dwStamp;  // recording order across every layer's slots (a restore replays by it)
+  uint8_t bRaw[4];
 };
 static_assert(sizeof(ImageOp) == 80, "ImageOp is stored in save files");
 

@@ -260,20 +260,7 @@ int RecordImageOp(EngineContext* ctx, uint32_t kind, const char* trace) {
   } else if (source == kSpriteNoFile) {
     return 1;
   }
-  ImageOp& op = rec.ImageOps[slot];
-  rec.dwFlags |= kLayerImageOps;
-  op.dwKind |= kind;
-  op.dwSource = source;
-  op.nDx = dx;
-  op.nDy = dy;
-  op.nSx = sx;
-  op.nSy = sy;
-  op.nW = w;
-  op.nH = h;
-  if (kind == 2)
-    std::memset(op.szName, 0, sizeof op.szName);
-  else
-    AdvImageOpName(ctx, &op, source);
+  AdvImageOpRecord(ctx, layer, slot, kind, ImageOpWords{source, dx, dy, sx, sy, w, h, 0, 0});
   const int applied = AdvImageOpApply(ctx, layer, slot);
   return kind == 4 ? applied : 1;
 }

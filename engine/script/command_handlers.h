@@ -14,6 +14,7 @@
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"
 #include "graphics/sprite_commands.h"
+#include "graphics/image_op_commands.h"
 #include "save/save_commands.h"
 #include "audio/bgm_commands.h"
 #include "audio/se_commands.h"

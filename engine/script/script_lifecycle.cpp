@@ -34,6 +34,8 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);
   AdvLayerReleaseAll(ctx);
+  ctx->pixelLocks = {};
+  ctx->imageOps = {};
   AdvSelectReset(ctx);
   ctx->scriptThread = {};
   AdvActionReleaseAll(ctx);

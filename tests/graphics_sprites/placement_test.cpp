@@ -233,6 +233,9 @@ TEST_F(Placement, OutOfRangeArgumentsAreRefusedWithTheRangeLine) {
 }
 
 TEST_F(Placement, RecordersStoreTheSlotAndItsName) {
+  // No mask file: sp_set_mask fails, its slot stays.
+  ExpectError("mask not found");
+  ExpectError("code = [0x00030037]");
   Run("    call sp_create(3, f\"#FFFF0000\", 0, 0, 4, 4)\n"
       "    call sp_create(4, f\"#FFFF0000\", 0, 0, 4, 4)\n"
       "    call string(0) -> r1\n"
@@ -251,11 +254,11 @@ TEST_F(Placement, RecordersStoreTheSlotAndItsName) {
   EXPECT_EQ(m.nH, 40);
   EXPECT_STREQ(m.szName, "MASK01");
   const ImageOp& b = L(3).ImageOps[0];
-  EXPECT_EQ(b.dwKind, 2u | 3u) << "the kinds OR together in a reused slot";
+  EXPECT_EQ(b.dwKind, 3u) << "a reused slot takes the new kind";
   EXPECT_EQ(b.szName[0], 0) << "a File.dat source keeps no name";
   EXPECT_NE(L(3).dwFlags & kLayerImageOps, 0u);
-  EXPECT_EQ(Call(AdvCmdSpSetMask, {3, 0, 0, 1, 1, 0, 0, 0, 7}), 1) << "the apply's result";
-  EXPECT_TRUE(Logged("image operations are recorded but not applied yet", 16));
+  EXPECT_EQ(Call(AdvCmdSpSetMask, {3, 0, 0, 1, 1, 0, 0, 0, 7}), 0) << "the apply's result: no mask file";
+  EXPECT_EQ(L(3).ImageOps[7].dwKind, 4u) << "the slot stays recorded";
 }
 
 }  // namespace

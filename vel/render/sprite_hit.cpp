@@ -1,5 +1,6 @@
 // The sprite quad (shared with the compositor), hit tests, the foreground query and the
 // sprite-to-sprite copy.
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <vel/button.h>
 #include "vel/core/internal.h"
 #include "vel/render/sprite.h"
+#include "vel/filter/filter_internal.h"
 #include "vel/render/sprite_quad.h"
 
 namespace vel::render {
@@ -111,28 +113,20 @@ VEL_API VelHandle VelSpriteGetForeground(int x, int y, int flags) {
   return best;
 }
 
-VEL_API void VelCopySpriteToSpriteRGB(VelHandle dst, int dx, int dy, VelHandle src, int sx, int sy, int w, int h) {
-  VEL_RESOLVE(d, Sprites(), dst, );
-  VEL_RESOLVE(s, Sprites(), src, );
-  if (d->pixels.empty() || s->pixels.empty()) return;
-  // Clip in 64 bits: arguments come from scripts.
-  int64_t x0 = sx, y0 = sy, x1 = int64_t(sx) + w, y1 = int64_t(sy) + h;
-  int64_t ox = int64_t(dx) - sx, oy = int64_t(dy) - sy;  // destination = source + offset
-  x0 = std::max<int64_t>({x0, 0, -ox});
-  y0 = std::max<int64_t>({y0, 0, -oy});
-  x1 = std::min<int64_t>({x1, s->nImageW, d->nImageW - ox});
-  y1 = std::min<int64_t>({y1, s->nImageH, d->nImageH - oy});
-  if (x0 >= x1 || y0 >= y1) return;
-  if (d == s) {
-    // Same sprite: go through a copy so overlapping boxes read the old pixels.
-    std::vector<uint32_t> tmp(s->pixels);
-    for (int64_t y = y0; y < y1; ++y)
-      std::copy(tmp.begin() + y * s->nImageW + x0, tmp.begin() + y * s->nImageW + x1,
-                d->pixels.begin() + (y + oy) * d->nImageW + x0 + ox);
-  } else {
-    for (int64_t y = y0; y < y1; ++y)
-      std::copy(s->pixels.begin() + y * s->nImageW + x0, s->pixels.begin() + y * s->nImageW + x1,
-                d->pixels.begin() + (y + oy) * d->nImageW + x0 + ox);
+VEL_API int VelCopySpriteToSpriteRGB(VelHandle dst, int dx, int dy, VelHandle src, int sx, int sy, int w, int h) {
+  VEL_RESOLVE(d, Sprites(), dst, 0);
+  VEL_RESOLVE(s, Sprites(), src, 0);
+  if (!vel::filter::Usable(*d) || !vel::filter::Usable(*s)) return 0;
+  const vel::filter::Clip c = vel::filter::ClipBoxes(dx, dy, w, h, sx, sy, s->nImageW, s->nImageH, d->nImageW, d->nImageH);
+  if (c.Empty()) return 1;
+  const int64_t row = c.x1 - c.x0;
+  // memmove row by row, in the order that reads each source row before it is overwritten.
+  const bool up = d == s && c.oy > 0;
+  for (int64_t i = 0; i < c.y1 - c.y0; ++i) {
+    const int64_t y = up ? c.y1 - 1 - i : c.y0 + i;
+    std::memmove(d->pixels.data() + (y + c.oy) * d->nImageW + c.x0 + c.ox,
+                 s->pixels.data() + y * s->nImageW + c.x0, size_t(row) * 4);
   }
   d->Touch();
+  return 1;
 }

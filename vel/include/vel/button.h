@@ -67,8 +67,10 @@ VEL_API int VelSpriteHit(VelHandle sprite, int x, int y, int flags);
 // render lock.
 VEL_API VelHandle VelSpriteGetForeground(int x, int y, int flags);
 // Copies a w x h box of src's pixels (all four channels) from (sx, sy) to (dx, dy) of dst,
-// clipped to both images. 0/stale: no-op. Main thread or under the render lock.
-VEL_API void VelCopySpriteToSpriteRGB(VelHandle dst, int dx, int dy, VelHandle src, int sx, int sy, int w, int h);
+// clipped to both images; src may be dst. Follows the pixel-operation rules of <vel/filter.h>:
+// 1, or 0 doing nothing for 0/stale handles and sprites without pixels. Main thread or under
+// the render lock.
+VEL_API int VelCopySpriteToSpriteRGB(VelHandle dst, int dx, int dy, VelHandle src, int sx, int sy, int w, int h);
 
 // Push, Pull, Wheel and KeyEx read 0 for the rest of this frame (Up/On stay). Any thread.
 VEL_API void VelInputClear();

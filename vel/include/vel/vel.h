@@ -20,6 +20,7 @@
 #include <vel/core.h>
 #include <vel/effect.h>
 #include <vel/file.h>
+#include <vel/filter.h>
 #include <vel/font.h>
 #include <vel/sound.h>
 #include <vel/sprite.h>

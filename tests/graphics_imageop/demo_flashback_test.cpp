@@ -1,0 +1,158 @@
+// The demo's flashback, played with its own input file: the soft, vignetted backdrop behind
+// the sharp heroine, and the same frame again after its pictures are loaded anew and the
+// slots replayed, as a restore does.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/startup/startup_globals.h"
+#include "graphics/graph_object.h"
+#include "graphics/graphic_data.h"
+#include "graphics/image_op.h"
+#include "graphics/sprite_load.h"
+#include "tests/frame/frame_fixture.h"
+#include "text/button_state.h"
+#include "text/select.h"
+#include "tools/sasm/sasm.h"
+#include "vel/file/file_control.h"
+
+namespace imageop_test {
+namespace {
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct InputLine {
+  int frame;
+  std::string what;
+  int a, b;
+};
+
+std::vector<InputLine> ParseInput(const std::string& text) {
+  std::vector<InputLine> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream l(line);
+    InputLine e{};
+    l >> e.frame >> e.what >> e.a >> e.b;
+    out.push_back(e);
+  }
+  return out;
+}
+
+class DemoFlashback : public frame_test::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    saved_w_ = ScreenWidth;
+    saved_h_ = ScreenHeight;
+    ScreenWidth = 1280;
+    ScreenHeight = 720;
+    VelHeadlessFontCellFace(1);
+    VelFileSetProgramFolder(SORVANE_BUILD_DIR);
+    VelSystemPathSet("data");
+    AdvGraphicDataLoad(ctx());
+  }
+  void TearDown() override {
+    AdvGraphicDataFree(ctx());
+    AdvButtonReleaseAll(ctx());
+    AdvSelectReset(ctx());
+    VelSystemPathClear();
+    VelFileSetProgramFolder(nullptr);
+    VelHeadlessFontCellFace(0);
+    ScreenWidth = saved_w_;
+    ScreenHeight = saved_h_;
+    FrameTest::TearDown();
+  }
+  std::vector<uint32_t> FrameNow() {
+    int w = 0, hh = 0;
+    const uint32_t* f = VelHeadlessFrame(&w, &hh);
+    return f ? std::vector<uint32_t>(f, f + static_cast<size_t>(w) * hh) : std::vector<uint32_t>();
+  }
+  VelHandle LayerSprite(int n) { return ctx()->layers[n].lpImage ? ctx()->layers[n].lpImage->hSprite : 0; }
+  // The layer's picture as a load makes it again.
+  void Reload(int n, const char* name, int w, int hh) {
+    const VelHandle fresh = AdvSpriteLoad(name, w, hh, 0, 0);
+    ASSERT_NE(fresh, 0u) << name;
+    int fw = 0, fh = 0, lw = 0, lh = 0;
+    const uint32_t* from = VelSpriteLock(fresh, &fw, &fh);
+    uint32_t* to = VelSpriteLock(LayerSprite(n), &lw, &lh);
+    ASSERT_TRUE(from && to && fw == lw && fh == lh) << name;
+    std::copy(from, from + static_cast<size_t>(fw) * fh, to);
+    VelSpriteUnlock(LayerSprite(n));
+    VelSpriteRelease(VelRenderGetActive(), fresh);
+  }
+  int saved_w_ = 0, saved_h_ = 0;
+};
+
+constexpr int kDark = 4, kBack = 5, kChara = 20, kInset = 26;
+
+TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterARestore) {
+  // The demo's scenes come in through .include.
+  std::string source, error;
+  std::vector<sasm::SourceLine> lines;
+  ASSERT_TRUE(sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error)) << error;
+  h->Assemble(source);
+  const std::vector<InputLine> input = ParseInput(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/imageop.txt"));
+  ASSERT_FALSE(input.empty());
+  size_t next = 0;
+  int line_frame = 0;
+  constexpr int kAfterLine = 40;  // the run's fade is over, the line still waits for its click
+  std::vector<uint32_t> live;
+  for (int frame = 1; frame <= 4000 && live.empty(); ++frame) {
+    for (; next < input.size() && input[next].frame <= frame; ++next) {
+      const InputLine& e = input[next];
+      if (e.what == "move") VelHeadlessMouseMove(e.a, e.b);
+      if (e.what == "click") {
+        VelHeadlessMouseMove(e.a, e.b);
+        VelHeadlessKeyDown(VEL_KEY_MOUSE_LEFT);
+        VelHeadlessKeyUp(VEL_KEY_MOUSE_LEFT);
+      }
+    }
+    Step();
+    if (line_frame == 0 && Logged("あの日も", 10)) line_frame = frame;
+    if (line_frame != 0 && frame == line_frame + kAfterLine) live = FrameNow();
+  }
+  ASSERT_NE(line_frame, 0) << "the flashback's first line was reached";
+  // The frame is the harness's 640 x 480: the screen's top-left part.
+  ASSERT_EQ(live.size(), 640u * 480u);
+  EXPECT_EQ(ctx()->layers[kBack].ImageOps[0].dwKind, kImageOpGaussianBlur);
+  EXPECT_EQ(ctx()->layers[kBack].ImageOps[1].dwKind, kImageOpMask);
+  EXPECT_EQ(ctx()->layers[kInset].ImageOps[0].dwKind, kImageOpCopyLayer);
+
+  // Dark edges: the vignette lets the black behind show in the corners.
+  for (int c : {0, 2 * 640 + 2, 8 * 640}) EXPECT_LT(live[c] & 0xFFFFFF, 0x080808u) << c;
+  EXPECT_GT(live[240 * 640 + 320] & 0xFF, 0x20u) << "the middle is not";
+  const uint32_t* back = VelSpriteLock(LayerSprite(kBack), nullptr, nullptr);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(back[360 * 1280 + 640] >> 24, 0u) << "the middle is kept";
+  EXPECT_EQ(back[0] >> 24, 0u) << "the corner is cut";
+  // Sharp: the heroine carries no image operation (her emblem's child link only).
+  for (const ImageOp& op : ctx()->layers[kChara].ImageOps) EXPECT_EQ(op.dwKind & ~kImageOpChildLink, 0u);
+
+  // A restore: every picture loaded again as it was, then the slots in recording order (the
+  // inset's copy of the sharp backdrop before the backdrop's blur).
+  Reload(kBack, "bg_title", 1280, 720);
+  Reload(kInset, "#FFF0F0F0", 288, 168);
+  VelHeadlessCompose();
+  EXPECT_NE(FrameNow(), live) << "the pictures as loaded differ";
+  ctx()->imageOps = {};
+  const uint64_t restored[2] = {(1ull << kDark) | (1ull << kBack) | (1ull << kChara) | (1ull << kInset), 0};
+  AdvImageOpReplayAll(ctx(), restored);
+  VelHeadlessCompose();
+  const std::vector<uint32_t> again = FrameNow();
+  size_t differ = 0;
+  for (size_t i = 0; i < live.size(); ++i) differ += (again[i] & 0xFFFFFF) != (live[i] & 0xFFFFFF);
+  EXPECT_EQ(differ, 0u) << "the restored frame equals the live one";
+}
+
+}  // namespace
+}  // namespace imageop_test
