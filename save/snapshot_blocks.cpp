@@ -11,6 +11,7 @@
 #include "audio/sound_blocks.h"
 #include "audio/voice_snapshot.h"
 #include "graphics/action.h"
+#include "graphics/effect_snapshot.h"
 #include "text/button_state.h"
 #include "text/select.h"
 #include "text/message_window_snapshot.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kFxTerminator = 0xFFFFFFFF;
 constexpr int kSavedLayers = 64;
 constexpr size_t kChoiceBytes = 28;
 constexpr size_t kHistoryBytes = 62980;
@@ -294,15 +294,28 @@ void LayersRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   if (apply && in.Ok()) std::memcpy(ctx->faceSlots, slots, sizeof slots);
 }
 
-// ---- blocks 13, 14: screen effects and raster fx (staged: none running) --------------------------
+// ---- blocks 13, 14: screen effects and raster fx ------------------------------------------------
 
-void EffectsWrite(EngineContext*, SnapshotOut& out) { out.Field(uint32_t{0}); }
-
-void EffectsRead(SnapshotIn& in, EngineContext*, bool) { StagedWords(in, 1, 0, "effect mask"); }
-
-void FxWrite(EngineContext*, SnapshotOut& out) { out.Field(kFxTerminator); }
-
-void FxRead(SnapshotIn& in, EngineContext*, bool) { StagedWords(in, 1, kFxTerminator, "fx entry"); }
+void EffectsWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvEffectSave(ctx, out.Raw());
+  out.Sync();
+}
+void EffectsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const bool ok = AdvEffectLoad(in.Raw(), ctx, apply);
+  in.Sync(at);
+  in.Require(ok, at, "screen effects refused");
+}
+void FxWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvFxSave(ctx, out.Raw());
+  out.Sync();
+}
+void FxRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const bool ok = AdvFxLoad(in.Raw(), ctx, apply);
+  in.Sync(at);
+  in.Require(ok, at, "raster fx entries refused");
+}
 
 // ---- blocks 15-17: BGM, sound effects, auto-pan and background voices ---------------------------
 // Each owner's layout reads through the plain reader; a refusal names the block.

@@ -8,6 +8,8 @@
 #include <vel/vel.h>
 #include "graphics/anime.h"
 #include "graphics/display_queue.h"
+#include "graphics/fx_slot.h"
+#include "graphics/screen_effect.h"
 #include "text/select.h"
 #include "text/text_line.h"
 
@@ -26,6 +28,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvTextWaitFinishedClear();
   AdvAnimeBind(ctx);
   AdvAnimeReleaseAll();
+  AdvFxClear(ctx);
   AdvButtonReleaseAll(ctx);
   AdvSaveContextReset(ctx);
   AdvVoiceJobWait(ctx);  // a voice job in flight must not outlive its channels
@@ -35,6 +38,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvLayerReleaseAll(ctx);
   AdvSelectReset(ctx);
   ctx->scriptThread = {};
+  AdvEffectClear(ctx);
   AdvActionReleaseAll(ctx);
   ctx->waitState = {};
   ScriptState& s = ctx->script;
