@@ -7,6 +7,7 @@
 
 #include <vel/api.h>
 #include "vel/core/internal.h"
+#include "vel/effect/raster_control.h"
 #include "vel/render/compose.h"
 #include "vel/render/sprite.h"
 
@@ -31,7 +32,3 @@ void RasterDirtyAreas(const FrameBuffer& frame, std::vector<render::ComposeBox>*
 void RasterFxReset();
 
 }  // namespace vel::effect
-
-// Test hook: shifts rows [0, h) of a w-wide opaque frame by trunc(a * sin(omega * y + phase)),
-// filling with opaque black, as the screen wave does.
-VEL_API void VelRasterTestShiftRows(uint32_t* px, int w, int h, float a, float omega, double phase);
