@@ -20,6 +20,7 @@
 #include "graphics/graph_object_update.h"
 #include "graphics/layer.h"
 #include "graphics/screen_effect.h"
+#include "graphics/screen_effect_update.h"
 #include "tests/graphics/image_files.h"
 #include "tests/support/engine_harness.h"
 #include "tests/support/vel_fixture.h"
