@@ -12,6 +12,7 @@
 #include "tests/frame/frame_fixture.h"
 #include "text/button_state.h"
 #include "text/select.h"
+#include "tools/sasm/sasm.h"
 #include "vel/file/file_control.h"
 
 namespace select_test {
@@ -74,7 +75,12 @@ class DemoChoice : public frame_test::FrameTest, public ::testing::WithParamInte
 
 TEST_P(DemoChoice, InputFileReachesItsBranch) {
   const auto [file, answer] = GetParam();
-  h->Assemble(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm"));
+  // demo.sasm pulls in its scenes with .include: read it as sasm does.
+  std::string source, error;
+  std::vector<sasm::SourceLine> lines;
+  ASSERT_TRUE(sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error))
+      << error;
+  h->Assemble(source);
   std::vector<InputLine> input = ParseInput(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + file));
   ASSERT_FALSE(input.empty());
   size_t next = 0;
