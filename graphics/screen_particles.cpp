@@ -51,10 +51,10 @@ VelSpriteInfo InfoOf(VelHandle s) {
   return i;
 }
 
-// Steps the first count particles; fading colours them and ends with the release.
+// Steps the first count particles (petals also turn their cells); fading colours them and
+// ends with the release.
 template <class P>
-int ParticleStep(EngineContext* ctx, P* parts, int total, uint32_t& state, uint32_t& fade_start, uint32_t& fade_time,
-                 ParticleArgs& args, bool cells) {
+int ParticleStep(P* parts, int total, uint32_t& state, uint32_t& fade_start, uint32_t& fade_time, ParticleArgs& args) {
   const uint32_t now = VeltimeGetTime();
   const int count = static_cast<int>(std::min<uint32_t>(args.dwCount, static_cast<uint32_t>(total)));
   if (state == kEffectFading) {
@@ -66,7 +66,6 @@ int ParticleStep(EngineContext* ctx, P* parts, int total, uint32_t& state, uint3
     }
     for (int i = 0; i < count; ++i) VelSpriteSetColor(parts[i].hSprite, colour);
     if (f >= fade_time) {
-      (void)ctx;
       for (int i = 0; i < total; ++i) VelSpriteRelease(VelRenderGetActive(), parts[i].hSprite);
       for (int i = 0; i < total; ++i) parts[i] = {};
       state = 0;
@@ -79,7 +78,7 @@ int ParticleStep(EngineContext* ctx, P* parts, int total, uint32_t& state, uint3
   for (int i = 0; i < count; ++i) {
     P& p = parts[i];
     if constexpr (requires { p.wCell; }) {
-      if (cells && now - p.dwCellTime >= p.dwCellInterval) {
+      if (now - p.dwCellTime >= p.dwCellInterval) {
         p.wCell = static_cast<uint16_t>((p.wCell + 1) & (kSakuraCells - 1));
         VelSpriteRectSetPos(p.hSprite, p.wCell, 0);
         p.dwCellTime = now;
@@ -177,8 +176,7 @@ int AdvCmdSnow(EngineContext* ctx) {
 
 int AdvSnowUpdate(EngineContext* ctx) {
   ScreenEffectState& e = ctx->screenEffect;
-  return ParticleStep(ctx, e.snow, kSnowParticles, e.nSnowState, e.dwSnowFadeStart, e.dwSnowFadeTime, e.snowArgs,
-                      false);
+  return ParticleStep(e.snow, kSnowParticles, e.nSnowState, e.dwSnowFadeStart, e.dwSnowFadeTime, e.snowArgs);
 }
 
 // ---- sakura --------------------------------------------------------------------------------
@@ -246,6 +244,6 @@ int AdvCmdSakura(EngineContext* ctx) {
 
 int AdvSakuraUpdate(EngineContext* ctx) {
   ScreenEffectState& e = ctx->screenEffect;
-  return ParticleStep(ctx, e.sakura, kSakuraParticles, e.nSakuraState, e.dwSakuraFadeStart, e.dwSakuraFadeTime,
-                      e.sakuraArgs, true);
+  return ParticleStep(e.sakura, kSakuraParticles, e.nSakuraState, e.dwSakuraFadeStart, e.dwSakuraFadeTime,
+                      e.sakuraArgs);
 }
