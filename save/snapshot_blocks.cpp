@@ -12,6 +12,7 @@
 #include "audio/voice_snapshot.h"
 #include "graphics/action.h"
 #include "graphics/layer_snapshot.h"
+#include "graphics/effect_snapshot.h"
 #include "text/button_state.h"
 #include "text/history_write.h"
 #include "text/select.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kFxTerminator = 0xFFFFFFFF;
 constexpr size_t kChoiceBytes = 28;
 constexpr int kActionContexts = 16;
 
@@ -281,15 +281,28 @@ void LayersRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
   in.Require(ok != 0, why.nOffset, "%s", why.szWhat);
 }
 
-// ---- blocks 13, 14: screen effects and raster fx (staged: none running) --------------------------
+// ---- blocks 13, 14: screen effects and raster fx ------------------------------------------------
 
-void EffectsWrite(EngineContext*, SnapshotOut& out) { out.Field(uint32_t{0}); }
-
-void EffectsRead(SnapshotIn& in, EngineContext*, bool) { StagedWords(in, 1, 0, "effect mask"); }
-
-void FxWrite(EngineContext*, SnapshotOut& out) { out.Field(kFxTerminator); }
-
-void FxRead(SnapshotIn& in, EngineContext*, bool) { StagedWords(in, 1, kFxTerminator, "fx entry"); }
+void EffectsWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvEffectSave(ctx, out.Raw());
+  out.Sync();
+}
+void EffectsRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const bool ok = AdvEffectLoad(in.Raw(), ctx, apply);
+  in.Sync(at);
+  in.Require(ok, at, "screen effects refused");
+}
+void FxWrite(EngineContext* ctx, SnapshotOut& out) {
+  AdvFxSave(ctx, out.Raw());
+  out.Sync();
+}
+void FxRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
+  const size_t at = in.Pos();
+  const bool ok = AdvFxLoad(in.Raw(), ctx, apply);
+  in.Sync(at);
+  in.Require(ok, at, "raster fx entries refused");
+}
 
 // ---- blocks 15-17: BGM, sound effects, auto-pan and background voices ---------------------------
 // Each owner's layout reads through the plain reader; a refusal names the block.

@@ -13,6 +13,8 @@
 #include "text/text_line.h"
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"
+#include "graphics/fx_slot.h"
+#include "graphics/screen_effect.h"
 #include "graphics/sprite_commands.h"
 #include "graphics/image_op_commands.h"
 #include "save/save_commands.h"

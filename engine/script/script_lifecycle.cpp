@@ -9,6 +9,8 @@
 #include "graphics/anime.h"
 #include "graphics/display_queue.h"
 #include "text/history_write.h"
+#include "graphics/fx_slot.h"
+#include "graphics/screen_effect.h"
 #include "text/select.h"
 #include "text/text_line.h"
 
@@ -27,6 +29,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvTextWaitFinishedClear();
   AdvAnimeBind(ctx);
   AdvAnimeReleaseAll();
+  AdvFxClear(ctx);
   AdvButtonReleaseAll(ctx);
   AdvSaveContextReset(ctx);
   AdvVoiceJobWait(ctx);  // a voice job in flight must not outlive its channels
@@ -38,6 +41,7 @@ void AdvScriptReset(EngineContext* ctx) {
   ctx->imageOps = {};
   AdvSelectReset(ctx);
   ctx->scriptThread = {};
+  AdvEffectClear(ctx);
   AdvActionReleaseAll(ctx);
   AdvHistoryLogReset(&ctx->historyLog);
   ctx->waitState = {};

@@ -1,6 +1,6 @@
 // Fuzz entry: arbitrary bytes as a snapshot (a save file's contents). The check must refuse
 // whatever the restore cannot take; what it accepts is restored.
-// FUZZ_SNAPSHOT_SEEDS=<folder> writes two valid snapshots of this entry's script there.
+// FUZZ_SNAPSHOT_SEEDS=<folder> writes three valid snapshots of this entry's script there.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "graphics/graph_object.h"
 #include "graphics/layer.h"
 #include "graphics/sprite_place.h"
+#include "graphics/fx_slot.h"
 #include "platform/file_io.h"
 #include "save/save_point.h"
 #include "tests/support/engine_harness.h"
@@ -81,6 +82,21 @@ struct Engine {
     LayersPut(ctx);
     AdvSavePointTake(ctx, pc);
     platform::AtomicFileWrite(dir + "/layers.bin", s.lpSnapshot, s.dwCursor);
+    AdvScriptReset(ctx);
+    // Every saved effect, and fx entries running and stopping.
+    ScreenEffectState& e = ctx->screenEffect;
+    e.nShakeState = e.nSnowState = e.nSakuraState = e.nRasterState = 1;
+    e.shake = ShakeArgs{2, 8, 0xFFFFFFFF, 3};
+    e.snowArgs = ParticleArgs{0x10000000, 0, 120, 80};
+    e.sakuraArgs = ParticleArgs{0x10000001, 0, 60, -20};
+    e.raster = RasterArgs{10, 500, 30, 800};
+    FxAreaData.nHead = 0;
+    FxAreaData.slots[0] = FxSlot{3, kFxSlotRunning, 0, 100, 20, 0, 1, kFxSlotNone};
+    FxAreaData.slots[1] = FxSlot{4, kFxSlotStopping, 0, 0, 0, 0, kFxSlotNone, 0};
+    AdvSavePointTake(ctx, pc);
+    platform::AtomicFileWrite(dir + "/effects.bin", s.lpSnapshot, s.dwCursor);
+    e = {};
+    AdvFxClear(ctx);
     AdvScriptReset(ctx);
   }
 };

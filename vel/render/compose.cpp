@@ -11,6 +11,7 @@
 
 #include "vel/core/internal.h"
 #include "vel/effect/effect_hooks.h"
+#include "vel/effect/raster_fx.h"
 #include "vel/render/band_pool.h"
 #include "vel/render/blend.h"
 #include "vel/render/compose.h"
@@ -94,6 +95,10 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
   d->ew = er - el;
   d->eh = eb - et;
   int ex = el - r.left, ey = et - r.top;  // visible part inside the rect
+  // A raster wave widens the drawn part by its margin each side (RasterSpriteBits).
+  const int wave = effect::RasterSpriteMargin(s), visible_w = d->ew;
+  ex -= wave;
+  d->ew += 2 * wave;
   SpriteQuad q;
   SpriteQuadOf(s, frame.width, frame.height, ex, ey, &q);
   d->simple = q.simple;
@@ -140,6 +145,11 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
   d->mode = s.nMode <= 1 ? 0 : s.nMode;
   d->opacity = s.dwColor >> 24;
   d->opaque = s.bCacheOpaque;
+  if (wave > 0) {
+    d->bits = effect::RasterSpriteBits(s, d->bits, s.nImageW, visible_w, d->eh, ey);
+    d->stride = d->ew * 4;
+    d->opaque = false;
+  }
   return true;
 }
 
@@ -253,11 +263,14 @@ void ComposeSprites(FrameBuffer& frame) {
     return a->qwSerial < b->qwSerial;
   });
   effect::TransitionsBeginFrame(list);
+  effect::RasterBeginFrame();
   for (Sprite* s : list) {
+    effect::RasterBeforeSprite(*s, frame);
     if (effect::TransitionDrawAt(s, frame)) continue;
     Draw d;
     if (Place(*s, frame, &d)) DrawSprite(d, frame);
   }
+  effect::RasterEndFrame(frame);
 }
 
 }  // namespace vel::render

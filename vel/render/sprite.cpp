@@ -8,6 +8,7 @@
 
 #include "vel/core/internal.h"
 #include "vel/effect/effect_hooks.h"
+#include "vel/effect/raster_fx.h"
 #include "vel/image/image.h"
 
 namespace vel::render {
@@ -126,6 +127,7 @@ VEL_API void VelRenderUninit(VelHandle render) {
   VEL_RESOLVE(r, vel::render::Renders(), render, );
   (void)r;
   vel::effect::EffectsReset();
+  vel::effect::RasterFxReset();
   for (uint32_t h : Sprites().Handles()) vel::render::SpriteDestroy(h);
   vel::render::Renders().Remove(render);
   uint32_t expect = render;

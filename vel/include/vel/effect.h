@@ -77,3 +77,48 @@ VEL_API int VelEffectEx(int effect, uint32_t time, uint32_t param, int reserved)
 // Nonzero while a whole-screen effect runs (its time has not passed at the current VEL time);
 // switching effects off (VelEffectEnable 0) ends a running one at once. Any thread.
 VEL_API int VelEffectIs();
+
+// ---------------------------------------------------------------------------------------------
+// Raster fx: a horizontal wave, row y moved right by trunc(A * sin(w * y + 2 pi t / c)) pixels
+// (t: ms since the start on the VEL clock; c = 0 keeps the wave still).
+//   Screen target {VEL_FX_SCREEN, P}: y is the screen row; what is drawn of the sprites with
+//   priority >= P is shifted before the first nearer sprite is drawn (or at the end of the
+//   frame). Vacated pixels are opaque black. There is one screen raster at a time.
+//   Sprite target {VEL_FX_SPRITE, 0, word}: the wave moves whatever sprite *word holds at each
+//   compose (the word is read under the render lock, so it may change hands), wherever the
+//   sprite is drawn (a transition member too); y is the row of its source rect and the shift
+//   comes before its transform. Vacated pixels are transparent; the drawn box widens by at
+//   most kVelFxMarginMax pixels each side. The word must outlive the fx: release the fx first.
+// Targets are copied: VEL keeps no pointer to the VelFxTarget itself.
+enum : int { VEL_FX_SCREEN = 1, VEL_FX_SPRITE = 2 };
+enum : int { VEL_FX_START = 1, VEL_FX_STOP = 2 };
+// Kind masks: raster is kind bit 1; both of these select every kind.
+enum : uint32_t { VEL_FX_KIND_RASTER = 1, VEL_FX_MASK_ALL = 0x0FFFFFFF, VEL_FX_MASK_ANY = 0x1FFFFFFF };
+constexpr int kVelFxMarginMax = 4096;
+
+struct VelFxTarget {
+  int nKind;
+  int nPriority;              // screen: the depth P
+  const VelHandle* lpSprite;  // sprite: the word that holds the sprite
+};
+struct VelRasterParams {
+  int32_t nPeriod;   // c, ms per wave cycle in time (0: still)
+  float fAmplitude;  // A, pixels (negative mirrors)
+  float fOmega;      // w, radians per row
+};
+
+// op VEL_FX_START starts (replaces) the target's raster from *params (time_or_period unused);
+// op VEL_FX_STOP fades A linearly to 0 over time_or_period ms (0: at once; a second stop fades
+// from the current A), after which the fx has ended (it stays, drawing nothing, until
+// released or replaced). 1, or 0 for a bad target, op or params, or a stop with no fx. Main
+// thread or under the render lock.
+VEL_API int VelSetFxEffect(const VelFxTarget* target, int op, uint32_t time_or_period, const VelRasterParams* params);
+// 1 while the target's fx of a kind in mask runs or fades, else 0. A null target is the screen
+// raster (whatever its depth). Main thread or under the render lock.
+VEL_API int VelGetFxEffectState(const VelFxTarget* target, uint32_t mask);
+// The same, for the fx whose word holds this sprite now; 0 for 0/stale. Main thread or under
+// the render lock.
+VEL_API int VelSpriteGetFxEffectState(VelHandle sprite);
+// Drops the target's fx of a kind in mask (a null target: the screen raster). Nothing there:
+// no-op. Main thread or under the render lock.
+VEL_API void VelReleaseFxEffect(const VelFxTarget* target, uint32_t mask);

@@ -155,6 +155,14 @@ VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t 
 // Copies the last presented frame into the sprite from its top-left (clipped to both), opaque.
 // Any thread: it takes the render lock itself.
 VEL_API void VelSpriteBackBafferCopy(VelHandle sprite);
+// A new hidden sprite made from a rect of src's image (nullptr: all of it), scaled to dst_w x
+// dst_h bilinearly over premultiplied pixels (an exact copy at equal sizes), at `priority`.
+// The cell grid scales with it: display size and cell stride times dst / rect, floored, at
+// least 1, so cell i of a copied row is still cell i. An info-only src gives an info copy.
+// 0 for 0/stale handles, a size <= 0 or > 8192, a rect not inside the image, or short memory.
+// Main thread or under the render lock.
+VEL_API VelHandle VelSpriteCopy(VelHandle render, VelHandle src, const VelRect* rect, int dst_w, int dst_h,
+                                int priority);
 
 // ---------------------------------------------------------------------------------------------
 // Thumbnails of the screen for save points. dst receives w x h ARGB words (alpha 0xFF, rows
