@@ -22,3 +22,4 @@
 #include "text/skip_commands.h"
 #include "engine/script/debug_commands.h"
 #include "audio/bgv_commands.h"
+#include "text/tips_commands.h"
