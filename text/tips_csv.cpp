@@ -23,10 +23,23 @@ const char* const KanaRowTables[6] = {
 
 namespace {
 
+// A byte the field rules copy as it stands.
+bool PlainByteIs(uint8_t c) {
+  return c < 0x80 && c != ',' && c != '\r' && c != '/' && c != '"' && c != ' ' && c != 0x08;
+}
+
 // Reads one field from p; returns where the next one starts.
 size_t FieldRead(const uint8_t* b, size_t size, size_t p, std::string* out) {
   bool keepBlanks = false;  // set by a quote or any byte of 0x80 or more
   while (p < size && b[p] != ',' && b[p] != '\r') {
+    // A run of bytes no rule touches is copied at once.
+    size_t run = p;
+    while (run < size && PlainByteIs(b[run])) ++run;
+    if (run > p) {
+      out->append(reinterpret_cast<const char*>(b + p), run - p);
+      p = run;
+      continue;
+    }
     const uint8_t c = b[p];
     if (c == '/' && p + 1 < size && b[p + 1] == '/') {
       while (p < size && b[p] != '\n') ++p;
