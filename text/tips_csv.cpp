@@ -247,9 +247,11 @@ bool TipsCsvAccessPathResolve(const std::string& cp932_path, bool for_write, std
   }
   if (SaveFolderPath[0] != 0) {
     *native = Join(SaveFolderPath, parts);
-    if (for_write || platform::FileExists(*native)) return true;
+    // A file the save folder lacks may have shipped in the program folder.
+    if (for_write || platform::FileExists(*native) || ProgramFolder[0] == 0) return true;
+  } else if (for_write || ProgramFolder[0] == 0) {
+    return false;
   }
-  if (for_write || ProgramFolder[0] == 0) return false;
   *native = Join(ProgramFolder, parts);
   return true;
 }
