@@ -166,7 +166,8 @@ TEST_F(TipsLinks, ResetSetCallAndTheQueries) {
              "    call string(0) -> r13\n    call tips_get_str(2, r13, 0) -> r14\n"
              "    call tips_get_str(2, r13, 1) -> r24\n"
              "    call tips_get_param(2, 7) -> r15\n    call tips_get_param(2, 11) -> r16\n"
-             "    call tips_get_param(2, 13) -> r17\n    call tips_get_param(32, 0) -> r18\n"
+             "    call tips_get_param(2, 13) -> r17\n    call tips_get_param(2, 10) -> r25\n"
+             "    call set_font_effect(9)\n    call tips_get_param(2, 11) -> r26\n    call set_font_effect(0)\n    call tips_get_param(32, 0) -> r18\n"
              "    call tips_get_param(-1, 0) -> r19\n    call tips_get_str(2, r13, -1) -> r22\n"
              "    call tips_search(t_bad) -> r23\n"
              "    call tips_reset\n    mov r2, 1\n    call wait_frame\n"
@@ -180,6 +181,7 @@ TEST_F(TipsLinks, ResetSetCallAndTheQueries) {
   t.Entry[2].nTipId = 9;
   t.Entry[2].nSecondEndX = 77;
   t.Entry[2].nLineHeight = 26;
+  t.Entry[2].nCloseSize = 24;
   t.Entry[3].nTipId = 5;
   t.Entry[4].nTipId = 6;
   ExpectError("tips_get_param : entry 32 outside 0..31");
@@ -187,15 +189,19 @@ TEST_F(TipsLinks, ResetSetCallAndTheQueries) {
   ExpectError("tips_get_str : [-1]バッファ指定ミス");
   ExpectError("内部エラー code = [0x00020026]");  // the command fails
   ExpectError("tips_search : string型以外の型を指定しました。");
+  VelFontSetEffect(3);  // a 4-pixel outline margin
   ctx()->script.RegisterFile[1] = 1;
   StepUntil([&] { return R(2) == 1; }, 5);
+  VelFontSetEffect(0);
+  EXPECT_EQ(R(25), 28);
+  EXPECT_EQ(R(26), 0) << "an effect without a margin gives 0";
   EXPECT_EQ(R(11), 2) << "the last entry with the word";
   EXPECT_EQ(R(12), 2);
   EXPECT_EQ(R(14), 9);
   EXPECT_EQ(R(24), 9);
   EXPECT_STREQ(ctx()->stringVariables.szSlots[R(13) & 0xF], "ほ");
   EXPECT_EQ(R(15), 77);
-  EXPECT_EQ(R(16), 26);  // effect 0: no margin
+  EXPECT_EQ(R(16), 30);
   EXPECT_EQ(R(17), 160);
   EXPECT_EQ(R(18), 0);
   EXPECT_EQ(R(19), 0);
