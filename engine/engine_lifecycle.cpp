@@ -6,6 +6,7 @@
 #include "graphics/anime.h"
 #include "graphics/graphic_data.h"
 #include "graphics/render_target.h"
+#include "text/tips_csv.h"
 
 namespace {
 
@@ -68,4 +69,5 @@ void AdvEngineUninit(EngineContext* ctx) {
   ctx->hEngineList = 0;
   AdvRenderTargetUninit(ctx);
   AdvDataListsFree(ctx);
+  TipsCsvTableRelease();
 }

@@ -31,7 +31,7 @@ void LineEnd(EngineContext* ctx) {
   AdvAdvanceLatchDisarm();
   AdvScriptPointPop(ctx);
   AdvActionClearApply(ctx);
-  AdvTipsCloseCall();
+  AdvTipsCloseCall(ctx);
   VelDebugPrintf(10, 0, "*action_clear_reserve()");
 }
 
@@ -93,17 +93,17 @@ void AdvMessageWindowUpdate(EngineContext* ctx) {
       } else {
         MessageWindowClickWaitBegin(ctx);
         if (AdvanceLatch.dwClickThrough && (isAdvSkipIs(ctx) & kSkipAdvance)) {
-          AdvTipsOpenCall();
+          AdvTipsOpenCall(ctx);
           LineEnd(ctx);
           return;
         }
       }
     }
-    if (!(w.TextState & kLineVariantNoWait)) AdvTipsOpenCall();
+    if (!(w.TextState & kLineVariantNoWait)) AdvTipsOpenCall(ctx);
     return;
   }
   if (phase & kPhaseTimed) {
-    AdvTipsOpenCall();
+    AdvTipsOpenCall(ctx);
     const int r = automode ? AdvAutoAdvanceIs(ctx, &w, f) : static_cast<int>(f != 0);
     if (r == 0) {
       if (!AdvAutoAdvanceIs(ctx, &w, f)) return;
@@ -118,7 +118,7 @@ void AdvMessageWindowUpdate(EngineContext* ctx) {
     return;
   }
   if (phase & kPhaseClick) {
-    AdvTipsOpenCall();
+    AdvTipsOpenCall(ctx);
     if (automode) f = static_cast<uint32_t>(AdvAutoAdvanceIs(ctx, &w, f));
     if (f) LineEnd(ctx);
   }

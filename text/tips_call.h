@@ -1,4 +1,4 @@
-// The glossary's calls: the close call, and the hooks the layout calls at link tags.
+// The glossary's per-line calls and the hooks the layout calls at link tags.
 #pragma once
 
 #include <cstddef>
@@ -6,13 +6,13 @@
 
 struct EngineContext;
 
-// Runs the glossary close label when one is armed.
-void AdvTipsCloseCall();
-// Runs the glossary open label when one is armed (links are not recorded yet: nothing).
-void AdvTipsOpenCall();
+// The open routine, once per line: when it has not run, a link armed it and a routine is set,
+// a gosub to it (the interpreter runs it next).
+void AdvTipsOpenCall(EngineContext* ctx);
+// The close routine at a line's end, whenever it is armed and set.
+void AdvTipsCloseCall(EngineContext* ctx);
 
-// Layout hooks, in the order the layout calls them. Until the glossary links are built they
-// record nothing (logged once) and the link text simply draws.
+// Layout hooks, in the order the layout calls them (never while the backlog view is open).
 // A layout starts: the open call is disarmed.
 void AdvTipsLayoutBegin(EngineContext* ctx);
 // "<d N>" at the pen (tipId -1 without a number).

@@ -128,7 +128,7 @@ int AdvCmdWaitClick(EngineContext* ctx) {
     VelDebugPrintf(0, 0, "*text wait done after");
     AdvAdvanceLatchDisarm();
     AdvActionClearApply(ctx);
-    AdvTipsCloseCall();
+    AdvTipsCloseCall(ctx);
     return 1;
   }
   if (ms < 0) return 1;  // no such wait: nothing to wait for

@@ -28,3 +28,4 @@
 #include "audio/bgv_commands.h"
 #include "text/history_commands.h"
 #include "text/hotkey_commands.h"
+#include "text/tips_commands.h"

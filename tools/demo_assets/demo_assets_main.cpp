@@ -17,6 +17,7 @@
 #include "tools/demo_assets/demo_imageop.h"
 #include "tools/demo_assets/demo_pictures.h"
 #include "tools/demo_assets/demo_sounds.h"
+#include "tools/demo_assets/demo_tips.h"
 #include "tools/gdat/gdat.h"
 
 namespace {
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
       !demo_assets::WriteButtons(dir, &error) || !demo_assets::WriteBgvMurmur(dir, &error) ||
       !demo_assets::WriteBacklogPictures(dir, &error) || !demo_assets::WriteVignette(dir, &error) ||
       !demo_assets::WriteFxSheets(dir, &error) ||
+      !demo_assets::WriteTipsCsv(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;
