@@ -1,15 +1,152 @@
+// The demo game played as a player would, through its own input files (examples/demo/input):
+// each branch reaches its scenes in order and returns to the title, nothing logs an error, the
+// title music is heard; then, in one save folder as the files say, skip, Ctrl and auto mode.
 #include <gtest/gtest.h>
-#include <cstdio>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "tests/demo/demo_play.h"
-#include "platform/cp932.h"
+
 namespace demo_test {
 namespace {
-class DemoGame : public DemoPlay {};
-TEST_F(DemoGame, Timeline) {
-  const char* in = std::getenv("DEMO_IN");
-  Play(in ? in : "play_a", std::atoi(std::getenv("DEMO_FRAMES") ? std::getenv("DEMO_FRAMES") : "3000"));
-  for (auto& s : scenes_) std::printf("scene %d @%d\n", s.scene, s.frame);
-  for (auto& l : lines_) std::printf("@%d %s\n", l.frame, platform::Cp932ToUtf8(l.text.c_str()).c_str());
+
+using Scenes = std::vector<int>;
+
+// Full-width characters count one, others a half, tags and ruby readings none: the line's
+// reveal length in cells of the window's 24 px font.
+double Cells(const std::string& sjis) {
+  double n = 0;
+  bool tag = false, ruby = false;
+  for (size_t i = 0; i < sjis.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(sjis[i]);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    if (c == '<') {
+      tag = true;
+      ruby = i + 1 < sjis.size() && sjis[i + 1] == 'r';
+      continue;
+    }
+    if (tag) {
+      if (c == '>') tag = false;
+      else if (lead) ++i;
+      continue;
+    }
+    (void)ruby;
+    if (lead) {
+      n += 1;
+      ++i;
+    } else {
+      n += 0.5;
+    }
+  }
+  return n;
 }
+
+// The click wait's phase starts a few frames before its auto timer does (the line's end is
+// measured from the phase bits): the slack a wait may run over its time, in frames.
+constexpr int kWaitSlack = 8;
+
+class DemoGame : public DemoPlay {};
+
+TEST_F(DemoGame, EachBranchReachesItsScenesAndReturnsToTheTitle) {
+  struct Case {
+    const char* input;
+    Scenes scenes;
+    const char* picked;  // the choice's log line
+  } cases[] = {
+      {"play_a", {1, 2, 3, 9, 1}, "SELECT[駅前の喫茶店に行こう]"},
+      {"play_b", {1, 2, 4, 9, 1}, "SELECT[丘の上で夜を待とう]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    ClearLogs();
+    Start(c.input);
+    Steps(150);
+    // The title music, fading in over half a second, is heard in the title's first seconds
+    // (above -54 dBFS; silence is 0).
+    uint32_t count = 0;
+    const float* pcm = VelHeadlessSoundFrames(&count);
+    double sum = 0;
+    for (uint32_t i = 0; i < count * 2; ++i) sum += static_cast<double>(pcm[i]) * pcm[i];
+    const double rms = count ? std::sqrt(sum / (count * 2.0)) : 0.0;
+    EXPECT_GT(rms, 0.002) << count << " frames of title sound";
+    Steps(2850);
+    EXPECT_EQ(SceneOrder(), c.scenes);
+    EXPECT_TRUE(Logged(c.picked, 16));
+    // Fifteen lines in the first scene (its continued page is a line of its own here).
+    EXPECT_NE(LineFrame("どちらに行こう"), 0);
+    Finish();
+  }
+}
+
+// From an empty save folder: play_a reads scene 1 and the café; skip then passes the read lines
+// within a few frames and stops at the first unread line of the night, its icon gone; Ctrl
+// passes unread lines while held and stops where it is let go; auto ends each line after its
+// voice or after the auto time of its length.
+TEST_F(DemoGame, SkipCtrlAndAutoRunsReachTheirLines) {
+  Play("play_a", 2600);
+  ASSERT_EQ(SceneOrder(), (Scenes{1, 2, 3, 9}));
+
+  Play("skip", 600);
+  const int skipOn = FirstFrame(1, [](const FrameNote& n) { return n.skip != 0; });
+  ASSERT_NE(skipOn, 0) << "the Skip button turned skip on";
+  EXPECT_GE(skipOn, 210);
+  EXPECT_LE(skipOn, 214);
+  EXPECT_EQ(notes_[skipOn - 1].icon, 1) << "the skip icon shows";
+  const int question = LineFrame("どちらに行こう");
+  ASSERT_NE(question, 0);
+  EXPECT_LE(question - skipOn, 40) << "fifteen read lines in a few frames each";
+  const int night = LineFrame("日が暮れるまで");
+  ASSERT_NE(night, 0) << "the second answer was picked";
+  EXPECT_GE(night, 320);
+  const int off = FirstFrame(night, [](const FrameNote& n) { return n.skip == 0; });
+  ASSERT_NE(off, 0);
+  EXPECT_LE(off - night, 3) << "the unread line ended skip";
+  EXPECT_EQ(notes_.back().icon, 0) << "the skip icon is gone";
+  EXPECT_EQ(lines_.back().text.find("日が暮れるまで"), 0u) << "and the line stays";
+
+  Play("ctrl", 600);
+  // Held from frame 200: the lines pass a few frames apart while it is down.
+  EXPECT_LE(LineFrame("どちらに行こう") - 200, 40);
+  EXPECT_EQ(FirstFrame(1, [](const FrameNote& n) { return n.skip != 0; }), 0) << "Ctrl is not skip mode";
+  const int star = LineFrame("流れ星");
+  ASSERT_NE(star, 0);
+  EXPECT_GE(star, 420);
+  EXPECT_LE(star, 426) << "let go at 423";
+  EXPECT_NE(lines_.back().text.find("流れ星"), std::string::npos) << "stopped where Ctrl was let go";
+
+  Play("auto", 2500);
+  const int autoOn = FirstFrame(1, [](const FrameNote& n) { return n.autoOn != 0; });
+  ASSERT_NE(autoOn, 0);
+  EXPECT_EQ(notes_[autoOn - 1].icon, 2) << "the auto icon shows";
+  int checked = 0;
+  for (size_t i = 0; i + 1 < lines_.size(); ++i) {
+    const int shown = lines_[i].frame;
+    if (shown < autoOn) continue;
+    // The click wait: from the frame its phase starts to the first frame it is over.
+    const int wait = FirstFrame(shown, [](const FrameNote& n) { return (n.phase & 2) != 0; });
+    ASSERT_NE(wait, 0);
+    const int end = FirstFrame(wait, [](const FrameNote& n) { return (n.phase & 2) == 0; });
+    ASSERT_NE(end, 0);
+    const double formula = Cells(lines_[i].text) * 50 + 500;  // speed 50, no spacing
+    const bool voiced = notes_[wait - 1].voice;
+    SCOPED_TRACE(lines_[i].text);
+    if (voiced) {
+      // The voice outlasts the wait: the line ends when the voice does.
+      const int silent = FirstFrame(wait, [](const FrameNote& n) { return !n.voice; });
+      ASSERT_NE(silent, 0);
+      const int expect = std::max(silent, wait + static_cast<int>(std::ceil(formula / 16)));
+      EXPECT_GE(end, expect - 1);
+      EXPECT_LE(end, expect + kWaitSlack);
+    } else if (lines_[i].text.find("まあ、いいか") == std::string::npos) {
+      EXPECT_GE((end - wait) * 16, formula - 16);
+      EXPECT_LE((end - wait) * 16, formula + kWaitSlack * 16);
+    }
+    ++checked;
+  }
+  EXPECT_GE(checked, 10) << "auto read the first scene";
+}
+
 }  // namespace
 }  // namespace demo_test

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "audio/sound_frame.h"
 #include "engine/data/data_lists.h"
 #include "engine/root_task.h"
 #include "engine/startup/startup_globals.h"
@@ -37,8 +38,9 @@ void DemoPlay::Start(const std::string& input) {
   setenv("VEL_INPUT", path.c_str(), 1);
   lines_.clear();
   scenes_.clear();
-  skip_.clear();
+  notes_.clear();
   frame_ = 0;
+  ended_ = false;
   logs_seen_ = Logs().size();
   VelHeadlessSoundRecord(1);
   InitVel(1280, 720, StartFunc);
@@ -54,16 +56,20 @@ EngineContext* DemoPlay::Ctx() {
 }
 
 void DemoPlay::Steps(int frames) {
-  for (int i = 0; i < frames && running_; ++i) {
+  for (int i = 0; i < frames && running_ && !ended_; ++i) {
     // The first frame runs at the start time, as VelRun's does.
-    if (VelHeadlessStep(frame_ == 0 ? 0 : 16) == 0) running_ = false;
+    if (VelHeadlessStep(frame_ == 0 ? 0 : 16) == 0) {
+      ended_ = true;  // the game ended (Quit)
+      break;
+    }
     ++frame_;
     EngineContext* ctx = Ctx();
     if (ctx == nullptr) continue;
     const MessageWindow& w = ctx->messageWindow;
     const std::string text = w.szText;
     if (!text.empty() && (lines_.empty() || lines_.back().text != text)) lines_.push_back({frame_, text});
-    skip_.push_back(ctx->words.dwSkip);
+    notes_.push_back({static_cast<int>(lines_.size()) - 1, w.TextState & 0xFFFF, AdvVoicePlayingIs(ctx) != 0,
+                      ctx->words.dwSkip, ctx->words.dwAuto, w.nIconIndex});
     const std::vector<sorvane_test::LogLine> logs = Logs();
     for (; logs_seen_ < logs.size(); ++logs_seen_) {
       const std::string& l = logs[logs_seen_].text;

@@ -44,9 +44,26 @@ class DemoPlay : public sorvane_test::GameFolderFixture {
 
   std::vector<LineShown> lines_;
   std::vector<SceneReached> scenes_;
-  std::vector<uint32_t> skip_;  // dwSkip per frame (index 0 = frame 1)
+  // What each frame showed (index 0 = frame 1).
+  struct FrameNote {
+    int line;         // index into lines_, -1 before the first
+    uint32_t phase;   // the window's phase bits: 1 reveal, 2 click wait, 4 timed
+    bool voice;       // a voice plays
+    uint32_t skip;    // dwSkip
+    uint32_t autoOn;  // dwAuto
+    int icon;         // the window's mode icon (0 wait, 1 skip, 2 auto)
+  };
+  std::vector<FrameNote> notes_;
+  // The first frame from `from` on whose note satisfies `pred`; 0 when none.
+  template <typename Pred>
+  int FirstFrame(int from, Pred pred) const {
+    for (int f = from; f >= 1 && f <= static_cast<int>(notes_.size()); ++f)
+      if (pred(notes_[f - 1])) return f;
+    return 0;
+  }
   int frame_ = 0;
   bool running_ = false;
+  bool ended_ = false;
   size_t logs_seen_ = 0;
 };
 
