@@ -46,6 +46,8 @@ double Cells(const std::string& sjis) {
 // The click wait's phase starts a few frames before its auto timer does (the line's end is
 // measured from the phase bits): the slack a wait may run over its time, in frames.
 constexpr int kWaitSlack = 8;
+// A load brings the pictures back once the layer snapshot is built; then set this to true.
+constexpr bool kLoadRestoresPictures = false;
 
 class DemoGame : public DemoPlay {};
 
@@ -78,6 +80,43 @@ TEST_F(DemoGame, EachBranchReachesItsScenesAndReturnsToTheTitle) {
     EXPECT_NE(LineFrame("どちらに行こう"), 0);
     Finish();
   }
+}
+
+// The tour ./run demo plays: branch A, the title's Load back to the choice (saved there by the
+// script), branch B, the title again.
+TEST_F(DemoGame, TourLoadsTheChoiceAndPlaysTheOtherBranch) {
+  Start("demo");
+  Steps(1830);
+  // The question is up and fully shown: the frame the save holds.
+  const int question = LineFrame("どちらに行こう");
+  ASSERT_NE(question, 0);
+  int w = 0, h = 0;
+  const uint32_t* px = VelHeadlessFrame(&w, &h);
+  ASSERT_NE(px, nullptr);
+  const std::vector<uint32_t> saved(px, px + static_cast<size_t>(w) * h);
+  Steps(1100);
+  const size_t before = lines_.size();
+  const int reload = FirstFrame(2820, [&](const FrameNote& n) { return n.line >= 0 && lines_[n.line].frame > 2820; });
+  ASSERT_NE(reload, 0) << "Load went on in the game";
+  EXPECT_NE(lines_[notes_[reload - 1].line].text.find("どちらに行こう"), std::string::npos)
+      << "at the line before the choice, where the save was made";
+  // Once that line is shown in full the screen is the saved one, pictures and all; the
+  // pictures come back with the layer snapshot, so until it lands this part is off.
+  if (kLoadRestoresPictures) {
+    Steps(2919 - frame_);
+    px = VelHeadlessFrame(&w, &h);
+    size_t differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x >= 1092 && x < 1128 && y >= 668 && y < 712) continue;  // the animated wait icon
+        if (px[static_cast<size_t>(y) * w + x] != saved[static_cast<size_t>(y) * w + x]) ++differ;
+      }
+    EXPECT_EQ(differ, 0u) << "pixels that differ from the frame saved";
+  }
+  (void)before;
+  Steps(4400 - frame_);
+  EXPECT_EQ(SceneOrder(), (Scenes{1, 2, 3, 9, 1, 4, 9, 1}));
+  EXPECT_TRUE(Logged("SELECT[丘の上で夜を待とう]", 16));
 }
 
 // From an empty save folder: play_a reads scene 1 and the café; skip then passes the read lines
