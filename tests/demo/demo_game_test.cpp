@@ -18,13 +18,12 @@ using Scenes = std::vector<int>;
 // reveal length in cells of the window's 24 px font.
 double Cells(const std::string& sjis) {
   double n = 0;
-  bool tag = false, ruby = false;
+  bool tag = false;
   for (size_t i = 0; i < sjis.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(sjis[i]);
     const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
     if (c == '<') {
       tag = true;
-      ruby = i + 1 < sjis.size() && sjis[i + 1] == 'r';
       continue;
     }
     if (tag) {
@@ -32,7 +31,6 @@ double Cells(const std::string& sjis) {
       else if (lead) ++i;
       continue;
     }
-    (void)ruby;
     if (lead) {
       n += 1;
       ++i;
@@ -95,7 +93,6 @@ TEST_F(DemoGame, TourLoadsTheChoiceAndPlaysTheOtherBranch) {
   ASSERT_NE(px, nullptr);
   const std::vector<uint32_t> saved(px, px + static_cast<size_t>(w) * h);
   Steps(1100);
-  const size_t before = lines_.size();
   const int reload = FirstFrame(2820, [&](const FrameNote& n) { return n.line >= 0 && lines_[n.line].frame > 2820; });
   ASSERT_NE(reload, 0) << "Load went on in the game";
   EXPECT_NE(lines_[notes_[reload - 1].line].text.find("どちらに行こう"), std::string::npos)
@@ -113,7 +110,6 @@ TEST_F(DemoGame, TourLoadsTheChoiceAndPlaysTheOtherBranch) {
       }
     EXPECT_EQ(differ, 0u) << "pixels that differ from the frame saved";
   }
-  (void)before;
   Steps(4400 - frame_);
   EXPECT_EQ(SceneOrder(), (Scenes{1, 2, 3, 9, 1, 4, 9, 1}));
   EXPECT_TRUE(Logged("SELECT[丘の上で夜を待とう]", 16));
@@ -149,11 +145,17 @@ TEST_F(DemoGame, SkipCtrlAndAutoRunsReachTheirLines) {
   // Held from frame 200: the lines pass a few frames apart while it is down.
   EXPECT_LE(LineFrame("どちらに行こう") - 200, 40);
   EXPECT_EQ(FirstFrame(1, [](const FrameNote& n) { return n.skip != 0; }), 0) << "Ctrl is not skip mode";
+  // Held again from 420 to 425 through the night's lines, unread but the first: they pass,
+  // and the line shown when it is let go stays.
   const int star = LineFrame("流れ星");
   ASSERT_NE(star, 0);
   EXPECT_GE(star, 420);
-  EXPECT_LE(star, 426) << "let go at 423";
-  EXPECT_NE(lines_.back().text.find("流れ星"), std::string::npos) << "stopped where Ctrl was let go";
+  EXPECT_LE(star, 425) << "an unread line passed while Ctrl was down";
+  const int really = LineFrame("本当だ");
+  ASSERT_NE(really, 0);
+  EXPECT_LE(really, 426);
+  EXPECT_NE(lines_.back().text.find("本当だ"), std::string::npos) << "stopped where Ctrl was let go";
+  EXPECT_EQ(LineFrame("流星群"), 0);
 
   Play("auto", 2500);
   const int autoOn = FirstFrame(1, [](const FrameNote& n) { return n.autoOn != 0; });
