@@ -241,7 +241,13 @@ bool DemoSoundsWrite(const std::string& dataDir) {
       {"VO_MIO0006", 275, 7}, {"VO_MIO0007", 260, 8}};
   const std::string dir = dataDir.empty() || dataDir.back() == '/' ? dataDir : dataDir + "/";
   std::vector<uint8_t> ogg;
-  if (!DemoOggEncode(Bgm(44100, kBgm1, 100, 0.3), 2, 44100, &ogg) || !FileWrite(dir + "BGM01.ogg", ogg)) return false;
+  // The title music is brought up to a peak of 0.8: it plays alone, with no voice over it.
+  std::vector<float> title = Bgm(44100, kBgm1, 100, 0.3);
+  float peak = 0;
+  for (float v : title) peak = std::fmax(peak, std::fabs(v));
+  if (peak > 0)
+    for (float& v : title) v *= 0.8f / peak;
+  if (!DemoOggEncode(title, 2, 44100, &ogg) || !FileWrite(dir + "BGM01.ogg", ogg)) return false;
   if (!DemoOggEncode(Bgm(44100, kBgm2, 80, 0.1), 2, 44100, &ogg) || !FileWrite(dir + "BGM02.ogg", ogg)) return false;
   if (!FileWrite(dir + "SE_CLICK.wav", Wav16(Click(48000), 1, 48000))) return false;
   if (!FileWrite(dir + "SE_CHIME.wav", Wav16(Chime(22050), 1, 22050))) return false;
