@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/graph_object.h"
 #include "tests/demo/demo_play.h"
+#include "text/button_state.h"
 
 namespace demo_test {
 namespace {
@@ -62,7 +64,20 @@ TEST_F(DemoGame, EachBranchReachesItsScenesAndReturnsToTheTitle) {
     SCOPED_TRACE(c.input);
     ClearLogs();
     Start(c.input);
-    Steps(150);
+    // The player's pointer rests on Start, then on Quit, before Start is clicked.
+    bool hovered_start = false, hovered_quit = false;
+    for (int f = 0; f < 105; ++f) {
+      Steps(1);
+      const ButtonGroup& g = Ctx()->buttonManager.Group[0];
+      if (!g.bInit) continue;
+      VelButtonReaction r{};
+      VelButtonGetReaction(g.hButtonSet, &r);
+      if (r.hHover && g.Entry[0].lpObject && r.hHover == g.Entry[0].lpObject->hSprite) hovered_start = true;
+      if (r.hHover && g.Entry[2].lpObject && r.hHover == g.Entry[2].lpObject->hSprite) hovered_quit = true;
+    }
+    EXPECT_TRUE(hovered_start);
+    EXPECT_TRUE(hovered_quit);
+    Steps(45);
     // The title music, fading in over half a second, is heard in the title's first seconds
     // (above -54 dBFS; silence is 0).
     uint32_t count = 0;
