@@ -44,7 +44,8 @@ struct SkipScene {
     src += "    call text_init(24, 176, 574, 940, 100, 172, 524, 12)\n    call _text_show(0)\n";
     src += "    call scene_skip(1)\n";
     for (int i = 0; i < kLines; ++i) src += "    call text(0x0FFFFFFF, 0x0FFFFFFF, line" + std::to_string(i) + ", 0)\n";
-    src += "    mov r1, 1\nidle:\n    call wait_frame\n    goto idle\n";
+    // The end: a wait loop here would spin under the skip until the watchdog stops it.
+    src += "    mov r1, 1\n    end\n";
     h->Assemble(src);
     AdvSaveContextInit(ctx());
   }
