@@ -43,12 +43,18 @@ struct SkipScene {
       src += ".text line" + std::to_string(i) + " \"" + body + std::to_string(i) + "\"\n";
     src += "    call text_init(24, 176, 574, 940, 100, 172, 524, 12)\n    call _text_show(0)\n";
     src += "    call scene_skip(1)\n";
-    for (int i = 0; i < kLines; ++i) src += "    call text(0x0FFFFFFF, 0x0FFFFFFF, line" + std::to_string(i) + ", 0)\n";
+    for (int i = 0; i < kLines; ++i) {
+      if (i == kLines - 1) src += "last_line:\n";
+      src += "    call text(0x0FFFFFFF, 0x0FFFFFFF, line" + std::to_string(i) + ", 0)\n";
+    }
     // The end: a wait loop here would spin under the skip until the watchdog stops it.
     src += "    mov r1, 1\n    end\n";
     h->Assemble(src);
     AdvSaveContextInit(ctx());
+    lastLinePc = ctx()->script.runner.dwCodeBase +
+                 AdvLabelOffsetGet(ctx(), static_cast<int32_t>(h->Symbol("last_line")));
   }
+  uint32_t lastLinePc = 0;
   ~SkipScene() {
     AdvScriptReset(ctx());
     AdvSaveContextUninit(ctx());
@@ -80,6 +86,8 @@ void BM_SceneSkip2000ReadLines(benchmark::State& state) {
     sc.h->Run();
   }
   if (sc.ctx()->script.RegisterFile[1] != 1) state.SkipWithError("the skip did not reach the end in one run");
+  // The last line's save point is held: the skip took one at each line to the end.
+  if (sc.ctx()->saveContext.dwSavePointPc < sc.lastLinePc) state.SkipWithError("the last line took no save point");
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(kLines) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SceneSkip2000ReadLines)->Unit(benchmark::kMillisecond);
