@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/input_script.h"
 #include "graphics/graphic_data.h"
 #include "save/save_context_state.h"
 #include "tests/graphics_effects/effects_fixture.h"
@@ -71,6 +72,7 @@ class DemoFxTest : public EffectTest {
 };
 
 TEST_F(DemoFxTest, TheSceneReachesEveryEffect) {
+  ExpectError("load error");  // the extra before may save and load without a save point held
   std::string source, error;
   std::vector<sasm::SourceLine> lines;
   ASSERT_TRUE(sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error))
@@ -78,14 +80,14 @@ TEST_F(DemoFxTest, TheSceneReachesEveryEffect) {
   h->Assemble(source);
   // The read file's clicks, then a click whenever a line may wait (never during a flash, a
   // shake or an fx wait, where a click would cut them short).
-  std::vector<Click> input = Clicks(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/read.txt");
+  sorvane_test::InputScript input(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/extras.txt");
   ASSERT_FALSE(input.empty());
-  size_t next = 0;
   bool flash_seen = false, frame_shook = false, waved = false, petals = false, snow_back = false;
   int quiet = 0;
   for (int frame = 1; frame <= 6000 && !petals; ++frame) {
-    for (; next < input.size() && input[next].frame == frame; ++next) ClickAt(input[next].x, input[next].y);
-    const bool scene = next == input.size() && frame > input.back().frame + 60;
+    for (const sorvane_test::InputEvent& e : input.Due(frame, [&](const std::string& t) { return Logged(t); }))
+      if (e.what == "click") ClickAt(e.a, e.b);
+    const bool scene = input.Idle() && frame > 200;
     const bool busy = (E().dwActive & (kEffectShake | kEffectFlush)) != 0 || FxAreaData.bWaitLatch != 0;
     if (scene && !busy && ++quiet >= 40) {
       quiet = 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/input_script.h"
 #include "engine/startup/startup_globals.h"
 #include "graphics/graph_object.h"
 #include "graphics/graphic_data.h"
@@ -96,20 +97,19 @@ class DemoFlashback : public frame_test::FrameTest {
 constexpr int kDark = 4, kBack = 5, kChara = 20, kInset = 26;
 
 TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterARestore) {
+  ExpectError("load error");  // the extra before may save and load without a save point held
   // The demo's scenes come in through .include.
   std::string source, error;
   std::vector<sasm::SourceLine> lines;
   ASSERT_TRUE(sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error)) << error;
   h->Assemble(source);
-  const std::vector<InputLine> input = ParseInput(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/imageop.txt"));
+  sorvane_test::InputScript input(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/extras.txt");
   ASSERT_FALSE(input.empty());
-  size_t next = 0;
   int line_frame = 0;
   constexpr int kAfterLine = 40;  // the run's fade is over, the line still waits for its click
   std::vector<uint32_t> live;
   for (int frame = 1; frame <= 4000 && live.empty(); ++frame) {
-    for (; next < input.size() && input[next].frame <= frame; ++next) {
-      const InputLine& e = input[next];
+    for (const sorvane_test::InputEvent& e : input.Due(frame, [&](const std::string& t) { return Logged(t); })) {
       if (e.what == "move") VelHeadlessMouseMove(e.a, e.b);
       if (e.what == "click") {
         VelHeadlessMouseMove(e.a, e.b);

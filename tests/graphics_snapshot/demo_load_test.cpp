@@ -1,4 +1,4 @@
-// The demo game as its scripted player reads it (examples/demo/input/lsnap.txt): at a line it
+// The demo game as its scripted player reads it (examples/demo/input/extras.txt): at a line it
 // saves in slot 1, changes the stage, reads on and loads slot 1. The frame a few frames after
 // the saved line began is the same before the save and after the load, pixel for pixel.
 // With SORVANE_TEST_SHOTS=dir both frames are written there as PNGs (to compare with cmp).
@@ -31,7 +31,7 @@ class DemoLoad : public sorvane_test::GameFolderFixture {
     GameFolderFixture::SetUp();
     for (const auto& e : fs::directory_iterator(std::string(SORVANE_BUILD_DIR) + "/data"))
       fs::copy_file(e.path(), dir_ + "/data/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
-    const std::string input = std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/lsnap.txt";
+    const std::string input = std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/extras.txt";
     setenv("VEL_INPUT", input.c_str(), 1);
     ExpectError("[file open error]");  // the first start has no system.dat
   }
@@ -78,7 +78,7 @@ TEST_F(DemoLoad, TheSavedLineLooksTheSameAfterTheLoad) {
   }
   ASSERT_EQ(seen, 2) << "the saved line was shown " << seen << " times by frame " << frame;
   EXPECT_TRUE(Logged("save  ", 10)) << "slot 1 was written";
-  EXPECT_TRUE(fs::exists(dir_ + "/save/save001.dat"));
+  EXPECT_TRUE(fs::exists(dir_ + "/save/save002.dat"));
   size_t differ = 0;
   for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
   EXPECT_EQ(differ, 0u) << "pixels that differ between the saved line and the loaded one";

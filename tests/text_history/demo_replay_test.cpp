@@ -17,6 +17,7 @@
 #include "tests/frame/frame_fixture.h"
 #include "tools/sasm/sasm.h"
 #include "text/button_state.h"
+#include "engine/data/data_lists.h"
 #include "text/select.h"
 #include "vel/file/file_control.h"
 
@@ -39,6 +40,7 @@ class DemoReplay : public frame_test::FrameTest {
     VelHeadlessFontCellFace(1);
     VelFileSetProgramFolder(SORVANE_BUILD_DIR);
     VelSystemPathSet("data");
+    ASSERT_EQ(AdvArchiveDataLoad(0), 1);  // the voices are in voice.pac
     AdvGraphicDataLoad(ctx());
   }
   void TearDown() override {
@@ -108,7 +110,7 @@ TEST_F(DemoBacklog, InputFileOpensScrollsReplaysAndCloses) {
     if (closed && ctx()->messageWindow.bVisible) shownAfter = true;
   }
   ASSERT_GT(opened, 0) << "wheel-up did not open the backlog";
-  EXPECT_EQ(countAtOpen, 4);  // narration, Aki (voiced), Ren, narration
+  EXPECT_EQ(countAtOpen, 4);  // narration, Aki, Ren, Aki (the three voiced)
   EXPECT_EQ(maxTop, 1);      // one line back: the scroll limit of this view
   EXPECT_TRUE(highlighted);
   EXPECT_TRUE(replayed);
@@ -149,8 +151,8 @@ TEST_F(DemoSaveLoad, InputFileSavesReadsOnAndLoadsTheLineBack) {
   ASSERT_GT(loads, readOn);
   // After the load: the saved line with its speaker, the window shown, the menu gone.
   EXPECT_EQ(w.dwTextId, savedText);
-  EXPECT_EQ(savedName, "Aki");
-  EXPECT_STREQ(w.szName, "Aki");
+  EXPECT_EQ(savedName, "レン");
+  EXPECT_STREQ(w.szName, "レン");
   EXPECT_TRUE(w.bVisible);
   EXPECT_FALSE(menu.bInit);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/input_script.h"
 #include "engine/startup/startup_globals.h"
 #include "graphics/graph_object.h"
 #include "graphics/graphic_data.h"
@@ -106,17 +107,15 @@ TEST_F(DemoReveal, GlyphFadeAndSpeedPreviewRunToTheirEnd) {
   ASSERT_TRUE(sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error))
       << error;
   h->Assemble(source);
-  std::vector<InputLine> input = ParseInput(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/reveal.txt"));
+  sorvane_test::InputScript input(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/extras.txt");
   ASSERT_FALSE(input.empty());
   const int32_t speedBefore = settings_->nTextSpeed;
-  size_t next = 0;
   bool graded = false, previewSeen = false, previewEnded = false;
   std::vector<uint32_t> reveals;  // each preview reveal's length in ms, in order
   bool revealing = false;
   int hides = 0;
   for (int frame = 1; frame <= 4000 && !previewEnded; ++frame) {
-    for (; next < input.size() && input[next].frame == frame; ++next) {
-      const InputLine& e = input[next];
+    for (const sorvane_test::InputEvent& e : input.Due(frame, [&](const std::string& t) { return Logged(t); })) {
       VelHeadlessMouseMove(e.a, e.b);
       if (e.what == "click") {
         AdvanceLatch.dwArmed = 1;

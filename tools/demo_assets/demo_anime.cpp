@@ -27,6 +27,8 @@ const Program kPrograms[] = {
      "sub 0 spin\nsub 1 fade\nwait forever\n"
      "spin: rotate 0 0 360 1200\nwait 1200\njump spin\n"
      "fade: alpha -200 300\nwait 300\nalpha 200 300\nwait 300\njump fade\n"},
+    // A shooting star: down to the left across the sky, fading out as it goes.
+    {"star.ani", "move -520 260 0 900\nalpha -255 900\nwait forever\n"},
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
-// demo_assets OUT_DIR --graphic LIST: writes the demo game's generated data into OUT_DIR:
-// its pictures, its sounds, and graphic.dat built from LIST (tools/gdat's list syntax).
+// demo_assets OUT_DIR [--graphic LIST] [--voices DIR]: writes the demo game's generated data
+// into OUT_DIR: its pictures, its sounds, and graphic.dat built from LIST (tools/gdat's list
+// syntax). With --voices the voice files go into DIR instead, which the build packs into
+// voice.pac, so the game finds them in an archive.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -45,18 +47,39 @@ bool WriteGraphicDat(const std::string& list_path, const std::string& out, std::
   return true;
 }
 
+// Moves the voice lines (VO_*) out of the data folder into their own, emptied first so the
+// archive holds only what this run wrote.
+bool MoveVoices(const std::string& data, const std::string& voices, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::remove_all(voices, ec);
+  fs::create_directories(voices, ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(data, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("VO_", 0) != 0) continue;
+    fs::rename(e.path(), fs::path(voices) / name, ec);
+    if (ec) {
+      *error = "cannot move " + name + " into " + voices;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* dir = nullptr;
   const char* graphic = nullptr;
+  const char* voices = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--graphic") == 0 && i + 1 < argc) graphic = argv[++i];
+    else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) voices = argv[++i];
     else if (!dir && argv[i][0] != '-') dir = argv[i];
     else dir = nullptr, i = argc;
   }
   if (!dir) {
-    std::fprintf(stderr, "usage: demo_assets OUT_DIR [--graphic LIST]\n");
+    std::fprintf(stderr, "usage: demo_assets OUT_DIR [--graphic LIST] [--voices DIR]\n");
     return 2;
   }
   std::error_code ec;
@@ -73,6 +96,10 @@ int main(int argc, char** argv) {
       !demo_assets::WriteFxSheets(dir, &error) ||
       !demo_assets::WriteTipsCsv(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
+    std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
+    return 1;
+  }
+  if (voices && !MoveVoices(dir, voices, &error)) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;
   }

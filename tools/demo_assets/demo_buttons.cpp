@@ -45,20 +45,77 @@ void Plate(Cells& c, int cell, int r, int g, int b, int shade) {
     }
 }
 
-// A right-pointing triangle (start) in the plate's centre.
-void Triangle(Cells& c, int cell, int offset) {
-  const int cx = c.w / 2 + offset, cy = c.h / 2 + offset, s = c.h / 4;
+// A right-pointing triangle (start) centred at (cx, cy).
+void Triangle(Cells& c, int cell, int cx, int cy, int offset) {
+  const int s = c.h / 4;
+  cx += offset;
+  cy += offset;
   for (int y = -s; y <= s; ++y)
     for (int x = -s; x <= s; ++x)
       if (x >= -s / 2 && (x + s / 2) <= (s - std::abs(y)) * 3 / 2) c.At(cell, cx + x, cy + y) = Rgb(250, 250, 240);
 }
 
-// A cross (quit) in the plate's centre.
-void Cross(Cells& c, int cell, int offset) {
-  const int cx = c.w / 2 + offset, cy = c.h / 2 + offset, s = c.h / 4;
+// A cross (quit) centred at (cx, cy).
+void Cross(Cells& c, int cell, int cx, int cy, int offset) {
+  const int s = c.h / 4;
+  cx += offset;
+  cy += offset;
   for (int y = -s; y <= s; ++y)
     for (int x = -s; x <= s; ++x)
       if (std::abs(std::abs(x) - std::abs(y)) <= 2) c.At(cell, cx + x, cy + y) = Rgb(250, 240, 240);
+}
+
+// A 5 x 7 pixel font for the button captions (the letters they use), rows top-down, bit 4 left.
+struct Glyph {
+  char c;
+  uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}}, {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}}, {'X', {0x11, 0x11, 0x0A, 0x04, 0x0A, 0x11, 0x11}},
+    {'I', {0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E}}, {'K', {0x11, 0x12, 0x14, 0x18, 0x14, 0x12, 0x11}},
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}}, {'O', {0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+    {'P', {0x1E, 0x11, 0x11, 0x1E, 0x10, 0x10, 0x10}}, {'Q', {0x0E, 0x11, 0x11, 0x11, 0x15, 0x12, 0x0D}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}}, {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}}, {'U', {0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E}},
+};
+
+// Draws text at (x, y), each font pixel `scale` screen pixels, with a one-pixel dark shadow.
+void Caption(Cells& c, int cell, const char* text, int x, int y, int scale, uint32_t colour) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const int off = pass == 0 ? 1 : 0;
+    const uint32_t col = pass == 0 ? 0xC0000000u : colour;
+    int pen = x;
+    for (const char* t = text; *t; ++t, pen += 6 * scale) {
+      for (const Glyph& g : kGlyphs) {
+        if (g.c != *t) continue;
+        for (int row = 0; row < 7; ++row)
+          for (int bit = 0; bit < 5; ++bit)
+            if (g.rows[row] >> (4 - bit) & 1)
+              for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx) {
+                  const int px = pen + bit * scale + dx + off, py = y + row * scale + dy + off;
+                  if (px >= 0 && px < c.w && py >= 0 && py < c.h) c.At(cell, px, py) = col;
+                }
+      }
+    }
+  }
+}
+
+int CaptionWidth(const char* text, int scale) { return static_cast<int>(std::strlen(text)) * 6 * scale - scale; }
+
+// An arrow pointing down into a tray (load).
+void Tray(Cells& c, int cell, int cx, int cy, int offset) {
+  const int s = c.h / 4;
+  cx += offset;
+  cy += offset;
+  for (int y = -s; y <= s; ++y)
+    for (int x = -s; x <= s; ++x) {
+      const bool stem = std::abs(x) <= 3 && y < 2;
+      const bool head = y >= 0 && y <= s * 2 / 3 && std::abs(x) <= s * 2 / 3 - y;
+      const bool tray = y >= s - 3 && y <= s && std::abs(x) <= s;
+      if (stem || head || tray) c.At(cell, cx + x, cy + y) = Rgb(250, 250, 240);
+    }
 }
 
 bool Write(const std::string& path, const Cells& c, int origin_x, int origin_y, std::string* error) {
@@ -99,21 +156,46 @@ bool Write(const std::string& path, const Cells& c, int origin_x, int origin_y, 
 }  // namespace
 
 bool WriteButtons(const std::string& dir, std::string* error) {
-  // Cells: normal, hover (lighter), pressed (darker, the mark shifted down by 2).
-  Cells start(240, 64, 3), quit(240, 64, 3);
+  // Cells: normal, hover (lighter), pressed (darker, the mark shifted down by 2). The mark sits
+  // in the left part, the caption beside it.
+  Cells start(240, 64, 3), load(240, 64, 3), quit(240, 64, 3), extra(240, 64, 3);
   const int shade[3] = {0, 40, -40};
+  const uint32_t ink = Rgb(250, 250, 240);
   for (int i = 0; i < 3; ++i) {
+    const int o = i == 2 ? 2 : 0;
     Plate(start, i, 50, 110, 80, shade[i]);
-    Triangle(start, i, i == 2 ? 2 : 0);
+    Triangle(start, i, 50, 32, o);
+    Caption(start, i, "START", 96 + o, 18 + o, 4, ink);
+    Plate(load, i, 60, 80, 130, shade[i]);
+    Tray(load, i, 50, 32, o);
+    Caption(load, i, "LOAD", 96 + o, 18 + o, 4, ink);
     Plate(quit, i, 120, 60, 60, shade[i]);
-    Cross(quit, i, i == 2 ? 2 : 0);
+    Cross(quit, i, 50, 32, o);
+    Caption(quit, i, "QUIT", 96 + o, 18 + o, 4, ink);
+    Plate(extra, i, 110, 70, 120, shade[i]);
+    Triangle(extra, i, 50, 32, o);
+    Caption(extra, i, "EXTRA", 96 + o, 18 + o, 4, ink);
+  }
+  // The message window's mode buttons: rows normal, hover, pressed, then the same three lit
+  // (a mode shows its button's row as its value x 3).
+  Cells autob(80, 28, 6), skipb(80, 28, 6);
+  const int mode_shade[6] = {0, 40, -30, 70, 100, 40};
+  for (int i = 0; i < 6; ++i) {
+    const int o = i % 3 == 2 ? 1 : 0;
+    const uint32_t text = i >= 3 ? Rgb(255, 236, 140) : ink;
+    Plate(autob, i, 40, 60, 110, mode_shade[i]);
+    Caption(autob, i, "AUTO", (80 - CaptionWidth("AUTO", 2)) / 2 + o, 7 + o, 2, text);
+    Plate(skipb, i, 40, 60, 110, mode_shade[i]);
+    Caption(skipb, i, "SKIP", (80 - CaptionWidth("SKIP", 2)) / 2 + o, 7 + o, 2, text);
   }
   Cells choice(640, 64, 2);
   Plate(choice, 0, 40, 50, 90, 0);
   Plate(choice, 1, 40, 50, 90, 50);
-  // The title's buttons stand centred under each other on a 1280 x 720 screen.
-  return Write(dir + "/btn_start.krx", start, 520, 420, error) && Write(dir + "/btn_quit.krx", quit, 520, 510, error) &&
-         Write(dir + "/choice.krx", choice, 0, 0, error);
+  // The title's buttons stand centred under each other on a 1280 x 720 screen; the mode buttons
+  // sit at the bottom right of the message window, left of the mode icons.
+  return Write(dir + "/btn_start.krx", start, 520, 400, error) && Write(dir + "/btn_load.krx", load, 520, 480, error) &&
+         Write(dir + "/btn_quit.krx", quit, 520, 560, error) && Write(dir + "/btn_extra.krx", extra, 520, 640, error) && Write(dir + "/btn_auto.krx", autob, 904, 676, error) &&
+         Write(dir + "/btn_skip.krx", skipb, 992, 676, error) && Write(dir + "/choice.krx", choice, 0, 0, error);
 }
 
 }  // namespace demo_assets

@@ -5,9 +5,11 @@
 
 namespace demo_assets {
 
-// Writes bg_title.png and bg_night.png (1280x720), rule_wipe.png (a 1280x720 grey mask rule),
-// chara_a.krx (400x600 with alpha, placed by its origin) and
-// chara_a_smile.krx (a difference image over chara_a) into dir. false with *error.
+// Writes bg_title.png, bg_day.png, bg_cafe.png and bg_night.png (1280x720), rule_wipe.png (a
+// grey mask rule) and rule001.png (a dissolve rule, both 1280x720), window.png (the message
+// window frame, 992x196), chara_a.krx and chara_b.krx (400x600 with alpha, placed by their
+// origin) and their expressions chara_a_smile.krx and chara_b_surprised.krx (difference images)
+// into dir. false with *error.
 bool WritePictures(const std::string& dir, std::string* error);
 
 }  // namespace demo_assets

@@ -127,6 +127,22 @@ std::vector<float> Click(int rate) {
   return out;
 }
 
+// A shop door's bell: two bright strikes a little apart.
+std::vector<float> DoorBell(int rate) {
+  size_t n = static_cast<size_t>(1.0 * rate);
+  std::vector<float> out(n);
+  for (size_t i = 0; i < n; ++i) {
+    double v = 0;
+    for (double start : {0.0, 0.14}) {
+      double t = static_cast<double>(i) / rate - start;
+      if (t < 0) continue;
+      v += 0.3 * std::sin(2 * kPi * 1568 * t) * std::exp(-t / 0.3) + 0.15 * std::sin(2 * kPi * 3951 * t) * std::exp(-t / 0.1);
+    }
+    out[i] = static_cast<float>(v);
+  }
+  return out;
+}
+
 std::vector<float> Chime(int rate) {
   size_t n = static_cast<size_t>(1.2 * rate);
   std::vector<float> out(n);
@@ -216,14 +232,26 @@ bool DemoSoundsWrite(const std::string& dataDir) {
     double pitch;
     int syllables;
   };
-  static const Line kVoices[] = {{"VO_SORAHIKOKU0001", 190, 7}, {"VO_SORAHIKOKU0002", 200, 5},
-                                 {"VO_MIO0001", 260, 6}, {"VO_MIO0002", 250, 9}};
+  // Ren (VO_SORAHIKOKU) speaks low, Aki (VO_MIO) high: each speaker has a voice of its own.
+  static const Line kVoices[] = {
+      {"VO_SORAHIKOKU0001", 190, 7}, {"VO_SORAHIKOKU0002", 200, 5}, {"VO_SORAHIKOKU0003", 185, 4},
+      {"VO_SORAHIKOKU0004", 195, 6}, {"VO_SORAHIKOKU0005", 180, 4}, {"VO_SORAHIKOKU0006", 205, 8},
+      {"VO_SORAHIKOKU0007", 190, 6}, {"VO_MIO0001", 260, 6}, {"VO_MIO0002", 250, 9},
+      {"VO_MIO0003", 270, 7}, {"VO_MIO0004", 255, 6}, {"VO_MIO0005", 265, 8},
+      {"VO_MIO0006", 275, 7}, {"VO_MIO0007", 260, 8}};
   const std::string dir = dataDir.empty() || dataDir.back() == '/' ? dataDir : dataDir + "/";
   std::vector<uint8_t> ogg;
-  if (!DemoOggEncode(Bgm(44100, kBgm1, 100, 0.3), 2, 44100, &ogg) || !FileWrite(dir + "BGM01.ogg", ogg)) return false;
+  // The title music is brought up to a peak of 0.8: it plays alone, with no voice over it.
+  std::vector<float> title = Bgm(44100, kBgm1, 100, 0.3);
+  float peak = 0;
+  for (float v : title) peak = std::fmax(peak, std::fabs(v));
+  if (peak > 0)
+    for (float& v : title) v *= 0.8f / peak;
+  if (!DemoOggEncode(title, 2, 44100, &ogg) || !FileWrite(dir + "BGM01.ogg", ogg)) return false;
   if (!DemoOggEncode(Bgm(44100, kBgm2, 80, 0.1), 2, 44100, &ogg) || !FileWrite(dir + "BGM02.ogg", ogg)) return false;
   if (!FileWrite(dir + "SE_CLICK.wav", Wav16(Click(48000), 1, 48000))) return false;
   if (!FileWrite(dir + "SE_CHIME.wav", Wav16(Chime(22050), 1, 22050))) return false;
+  if (!DemoOggEncode(DoorBell(44100), 1, 44100, &ogg) || !FileWrite(dir + "SE_BELL.ogg", ogg)) return false;
   unsigned seed = 1;
   for (const Line& v : kVoices) {
     if (!DemoOggEncode(Voice(22050, v.pitch, v.syllables, seed++), 1, 22050, &ogg) ||

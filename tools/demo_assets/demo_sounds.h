@@ -1,5 +1,6 @@
 // The demo game's sounds, synthesised: two looping BGMs (Ogg, 44.1 kHz stereo), a click and a
-// chime (WAV, 48 and 22.05 kHz), mono voice lines (Ogg) and a .mix list of two of them, written
+// chime (WAV, 48 and 22.05 kHz), a door bell (Ogg), mono voice lines, one pitch per speaker (Ogg),
+// and a .mix list of two of them, written
 // into the data folder.
 #pragma once
 

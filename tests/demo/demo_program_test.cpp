@@ -1,0 +1,98 @@
+// The demo as ./run demo plays it without a display: the program itself in a copy of the built
+// game folder (sorvane, dll/, sorvane.ver, data/, voice.pac), headless, with a scripted player.
+// Its log shows each scene's line in order and no error but the first start's, and the sound
+// it wrote has the title music in it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/vel_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// RMS of the first `seconds` of a 16-bit PCM WAV (all channels), -1 when it is not one.
+double WavRms(const std::string& bytes, double seconds) {
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return -1;
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  size_t pos = 12;
+  while (pos + 8 <= bytes.size()) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + pos + 4, 4);
+    const std::string id = bytes.substr(pos, 4);
+    if (id == "fmt " && size >= 16) {
+      std::memcpy(&channels, bytes.data() + pos + 10, 2);
+      std::memcpy(&rate, bytes.data() + pos + 12, 4);
+    } else if (id == "data" && rate && channels) {
+      const size_t n = std::min<size_t>(std::min<size_t>(size, bytes.size() - pos - 8) / 2,
+                                        static_cast<size_t>(seconds * rate) * channels);
+      double sum = 0;
+      for (size_t i = 0; i < n; ++i) {
+        int16_t v;
+        std::memcpy(&v, bytes.data() + pos + 8 + 2 * i, 2);
+        sum += (v / 32768.0) * (v / 32768.0);
+      }
+      return n ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+    }
+    pos += 8 + size + (size & 1);
+  }
+  return -1;
+}
+
+TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
+  const std::string root = sorvane_test::MakeTempDir("demo_program");
+  const std::string game = root + "/game", build = SORVANE_BUILD_DIR;
+  fs::create_directories(game);
+  fs::create_directories(root + "/run");
+  fs::copy_file(build + "/sorvane", game + "/sorvane");
+  fs::copy_file(build + "/sorvane.ver", game + "/sorvane.ver");
+  fs::copy_file(build + "/voice.pac", game + "/voice.pac");
+  fs::copy(build + "/dll", game + "/dll", fs::copy_options::recursive);
+  fs::copy(build + "/data", game + "/data", fs::copy_options::recursive);
+  const std::string input = std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/play_a.txt";
+  const std::string cmd = "cd '" + game + "' && env HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
+                          "/cfg' XDG_RUNTIME_DIR='" + root + "/run' VEL_HEADLESS=1 VEL_FRAMES=2800 VEL_LOG=16 " +
+                          "VEL_BOX_ANSWER=yes VEL_INPUT='" + input + "' VEL_AUDIO_WAV='" + root +
+                          "/audio.wav' ./sorvane 2>'" + root + "/err.txt'";
+  const int status = std::system(cmd.c_str());
+  const std::string err = ReadAll(root + "/err.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+
+  std::vector<std::string> scenes, errors;
+  std::istringstream lines(err);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("[vel 10] save_point ", 0) == 0) scenes.push_back(l.substr(20));
+    if (l.rfind("[vel  0] ", 0) == 0) errors.push_back(l.substr(9));
+  }
+  EXPECT_EQ(scenes, (std::vector<std::string>{"1", "2", "3", "9", "1"})) << err;
+  // The first start has no system.dat; nothing else is an error (a voice missing from
+  // voice.pac would be one: the demo asks for voice file checks).
+  ASSERT_EQ(errors.size(), 1u) << err;
+  EXPECT_NE(errors[0].find("[file open error]"), std::string::npos) << errors[0];
+
+  const double rms = WavRms(ReadAll(root + "/audio.wav"), 2.0);
+  EXPECT_GT(rms, 0.002) << "the title's first two seconds (silence is 0)";
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+}  // namespace
