@@ -1,6 +1,8 @@
 // Handlers of the button commands (group 0x08).
 #pragma once
 
+#include <cstdint>
+
 struct EngineContext;
 
 int AdvCmdBtnInit(EngineContext* ctx);
@@ -25,5 +27,30 @@ int AdvCmdBtnSetEx(EngineContext* ctx);
 int AdvCmdBtnSetInvalidTime(EngineContext* ctx);
 int AdvCmdBtnRunSkip(EngineContext* ctx);
 int AdvCmdBtnIsLock(EngineContext* ctx);
-// The button property commands not built yet: pop their arguments, result 0, log once.
-int AdvCmdBtnPropertyPending(EngineContext* ctx);
+// Button properties (button_property.cpp).
+int AdvCmdBtnSetPos(EngineContext* ctx);
+int AdvCmdBtnSetRect(EngineContext* ctx);
+int AdvCmdBtnSetAlpha(EngineContext* ctx);
+int AdvCmdBtnGetAlpha(EngineContext* ctx);
+int AdvCmdBtnGetPos(EngineContext* ctx);
+int AdvCmdBtnGetWh(EngineContext* ctx);
+int AdvCmdBtnSetToggle(EngineContext* ctx);
+int AdvCmdBtnGetToggle(EngineContext* ctx);
+int AdvCmdBtnLink(EngineContext* ctx);
+int AdvCmdBtnGetLink(EngineContext* ctx);
+int AdvCmdBtnSetTips(EngineContext* ctx);
+int AdvCmdBtnGetTips(EngineContext* ctx);
+int AdvCmdBtnSetAnim(EngineContext* ctx);
+int AdvCmdBtnAnimClear(EngineContext* ctx);
+int AdvCmdBtnAnimeIs(EngineContext* ctx);
+int AdvCmdBtnAnimeGetStatus(EngineContext* ctx);
+int AdvCmdBtnAnimeFinish(EngineContext* ctx);
+int AdvCmdBtnExpansion(EngineContext* ctx);
+// Sliders (button_slider.cpp).
+int AdvCmdBtnSlideGet(EngineContext* ctx);
+int AdvCmdBtnSlideSet(EngineContext* ctx);
+int AdvCmdBtnSlideBegin(EngineContext* ctx);
+int AdvCmdBtnSlideEnd(EngineContext* ctx);
+// A vertical slider's value brought down onto its snap step (max / 100, at least 1); max itself
+// stays.
+int32_t ButtonSlideSnap(int32_t v, int32_t max);
