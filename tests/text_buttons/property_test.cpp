@@ -23,8 +23,9 @@ int Call(EngineContext* ctx, int (*handler)(EngineContext*), std::initializer_li
 }
 
 // Group 0 with buttons 3 and 5 (40 x 20 at 10,10 and 60,10); the script idles afterwards.
+// "!" takes FileId 0 (an image word of 0 means "no button" in the snapshot).
 std::string Scene(const std::string& body) {
-  return ".file img \"#FFFFFFFF\"\nstart:\n"
+  return ".file unused \"!\"\n.file img \"#FFFFFFFF\"\nstart:\n"
          "    call btn_init(0, 0x0FFFFFFF, 0x0FFFFFFF)\n"
          "    call btn_set_ex(0, 3, img, 0, 0, 0, 0, 10, 10, 0, 0, 40, 20)\n"
          "    call btn_set_ex(0, 5, img, 0, 0, 0, 0, 60, 10, 0, 0, 40, 20)\n" +
@@ -40,7 +41,8 @@ TEST_F(ButtonsTest, EveryPropertyCommandPopsAllItsArguments) {
   ExpectError("btn_expansion");
   ExpectError("NG btn_set_rect");
   ExpectError("code = [0x0008");
-  ExpectError("の読み込みに失敗");  // btn_set_anim on the good entry: no such file
+  ExpectError("file id out of range");  // btn_set_anim's file -1 on the good entry
+  ExpectError(".ani]");  // and so no program loads
   struct Row {
     const char* name;
     int args;
@@ -85,7 +87,7 @@ TEST_F(ButtonsTest, PlacementAlphaAndTheQueries) {
       "    call btn_get_wh(17, 3, 0) -> r6\n"
       "    mov r7, 9\n"
       "    call btn_get_wh(0, 4, 0) -> r7\n"));
-  ctx()->script.TempMemory[121] = 55;
+  ctx()->script.TempMemory[126] = 55;  // the sixth word from 121
   Step();
   GraphObject* o = G(0).Entry[3].lpObject;
   ASSERT_NE(o, nullptr);
@@ -95,7 +97,7 @@ TEST_F(ButtonsTest, PlacementAlphaAndTheQueries) {
   EXPECT_EQ(R(1), 0xA0) << "the low 8 bits";
   EXPECT_EQ(R(2), -1) << "no button";
   EXPECT_EQ(R(3), 0) << "121: nothing written";
-  EXPECT_EQ(ctx()->script.TempMemory[121], 55);
+  EXPECT_EQ(ctx()->script.TempMemory[126], 55);
   EXPECT_EQ(R(4), 1);
   const int32_t* t = &ctx()->script.TempMemory[120];
   EXPECT_EQ(t[0], 100);
@@ -113,14 +115,12 @@ TEST_F(ButtonsTest, PlacementAlphaAndTheQueries) {
   o->ActCommit.nPos[0] = 11;
   o->b.nAniPos[0] = 1000;
   o->a.nLinkPos[1] = -20;
-  h->Assemble(".file img \"#FFFFFFFF\"\nstart:\n"
-              "    call btn_get_pos(0, 3, 10, -1)\n"
-              "    call btn_get_pos(0, 3, 5000, 11)\n"
-              "idle:\n    call wait_frame\n    goto idle\n");
   ctx()->script.TempMemory[11] = 0;
-  Step();
+  EXPECT_EQ(Call(ctx(), AdvCmdBtnGetPos, {0, 3, 10, -1}), 1);
+  EXPECT_EQ(Call(ctx(), AdvCmdBtnGetPos, {0, 3, 5000, 11}), 1);
   EXPECT_EQ(ctx()->script.TempMemory[10], 123);
   EXPECT_EQ(ctx()->script.TempMemory[11], 100);
+  EXPECT_TRUE(Logged("btn_get_pos : TempMemory index out of range 5000", 0));
 }
 
 TEST_F(ButtonsTest, LinkAndTipsAreSymmetricAndABadSecondIndexFails) {
@@ -220,8 +220,11 @@ TEST_F(ButtonsTest, ExpansionTable) {
     EXPECT_EQ(G(0).nStyleSlot[c.slot], c.stored) << c.style << "/" << c.index;
     VelSpriteGetInfo(Sprite(0, 5), &info);
     EXPECT_EQ(info.dwWord[13], c.priority ? static_cast<uint32_t>(c.priority) : priority0) << c.style << "/" << c.index;
-    if (c.line) EXPECT_TRUE(Logged(c.line, 0)) << c.style << "/" << c.index;
-    else EXPECT_FALSE(Logged("error", 0)) << c.style << "/" << c.index;
+    if (c.line) {
+      EXPECT_TRUE(Logged(c.line, 0)) << c.style << "/" << c.index;
+    } else {
+      EXPECT_FALSE(Logged("error", 0)) << c.style << "/" << c.index;
+    }
     if (c.ok) EXPECT_TRUE(Logged("btn_expansion 0, " + std::to_string(c.index) + ", " + std::to_string(c.style), 10));
   }
   ClearLogs();

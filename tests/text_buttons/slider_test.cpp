@@ -12,6 +12,7 @@
 #include "tests/text_buttons/buttons_fixture.h"
 #include "text/button_commands.h"
 #include "tools/ani/ani_asm.h"
+#include "vel/file/file_control.h"
 
 namespace buttons_test {
 namespace {
