@@ -1,8 +1,6 @@
 // Handlers of the button commands (group 0x08).
 #pragma once
 
-#include <cstdint>
-
 struct EngineContext;
 
 int AdvCmdBtnInit(EngineContext* ctx);
@@ -51,6 +49,3 @@ int AdvCmdBtnSlideGet(EngineContext* ctx);
 int AdvCmdBtnSlideSet(EngineContext* ctx);
 int AdvCmdBtnSlideBegin(EngineContext* ctx);
 int AdvCmdBtnSlideEnd(EngineContext* ctx);
-// A vertical slider's value brought down onto its snap step (max / 100, at least 1); max itself
-// stays.
-int32_t ButtonSlideSnap(int32_t v, int32_t max);

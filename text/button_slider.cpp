@@ -30,15 +30,16 @@ void LinkSet(GraphObject* o, int axis, int32_t v) {
   o->a.fLinkPos[axis] = static_cast<float>(v);
 }
 
-}  // namespace
-
-// The step a vertical slider snaps to: max / 100 (100 when max is smaller), at least 1.
-int32_t ButtonSlideSnap(int32_t v, int32_t max) {
+// A vertical slider's value brought down onto its step, max / 100 (100 when max is smaller), at
+// least 1; a value of max itself stays.
+int32_t SnapDown(int32_t v, int32_t max) {
   const int32_t s = max < 100 ? 100 : max;
   const int32_t step = s / 100 > 0 ? s / 100 : 1;
   if (v == s || v < 0) return v;
   return v - v % step;
 }
+
+}  // namespace
 
 int AdvCmdBtnSlideGet(EngineContext* ctx) {
   const int32_t g = Pop(ctx), i = Pop(ctx), max = Pop(ctx), axis = Pop(ctx), snap = Pop(ctx);
@@ -58,7 +59,7 @@ int AdvCmdBtnSlideGet(EngineContext* ctx) {
   if (v > max) v = max;
   if (v < 0) v = 0;
   AdvResultSet(ctx, v);
-  if (axis == 1 && snap != 0) v = ButtonSlideSnap(v, max);
+  if (axis == 1 && snap != 0) v = SnapDown(v, max);
   LinkSet(o, axis, v);
   return 1;
 }
