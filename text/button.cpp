@@ -129,15 +129,18 @@ int ButtonVisibleSet(ButtonManager* m, int group, int index, int show) {
 int32_t ButtonStyleSlotGet(const ButtonManager* m, int group, int32_t style) {
   if (m == nullptr || group < 0 || group >= kButtonGroupCount) return -1;
   const int32_t* s = m->Group[group].nStyleSlot;
+  int32_t slot = -1;
   switch (style) {
-    case BTN_STYLE_SKIP: return s[0];
-    case BTN_STYLE_AUTO: return s[1];
-    case BTN_STYLE_VOICE: return s[2];
-    case BTN_STYLE_NAME: return s[3];
-    case BTN_STYLE_REC: return s[4];
-    case BTN_STYLE_VOICE2: return s[5];
-    default: return -1;
+    case BTN_STYLE_SKIP: slot = s[0]; break;
+    case BTN_STYLE_AUTO: slot = s[1]; break;
+    case BTN_STYLE_VOICE: slot = s[2]; break;
+    case BTN_STYLE_NAME: slot = s[3]; break;
+    case BTN_STYLE_REC: slot = s[4]; break;
+    case BTN_STYLE_VOICE2: slot = s[5]; break;
+    default: break;
   }
+  // btn_expansion and a save file can hold any index: one past the group is no button.
+  return slot >= 0 && slot < kButtonEntryCount ? slot : -1;
 }
 
 void ButtonLeaveGosub(EngineContext* ctx, const ButtonEntry* entry) {

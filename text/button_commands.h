@@ -25,5 +25,27 @@ int AdvCmdBtnSetEx(EngineContext* ctx);
 int AdvCmdBtnSetInvalidTime(EngineContext* ctx);
 int AdvCmdBtnRunSkip(EngineContext* ctx);
 int AdvCmdBtnIsLock(EngineContext* ctx);
-// The button property commands not built yet: pop their arguments, result 0, log once.
-int AdvCmdBtnPropertyPending(EngineContext* ctx);
+// Button properties (button_property.cpp).
+int AdvCmdBtnSetPos(EngineContext* ctx);
+int AdvCmdBtnSetRect(EngineContext* ctx);
+int AdvCmdBtnSetAlpha(EngineContext* ctx);
+int AdvCmdBtnGetAlpha(EngineContext* ctx);
+int AdvCmdBtnGetPos(EngineContext* ctx);
+int AdvCmdBtnGetWh(EngineContext* ctx);
+int AdvCmdBtnSetToggle(EngineContext* ctx);
+int AdvCmdBtnGetToggle(EngineContext* ctx);
+int AdvCmdBtnLink(EngineContext* ctx);
+int AdvCmdBtnGetLink(EngineContext* ctx);
+int AdvCmdBtnSetTips(EngineContext* ctx);
+int AdvCmdBtnGetTips(EngineContext* ctx);
+int AdvCmdBtnSetAnim(EngineContext* ctx);
+int AdvCmdBtnAnimClear(EngineContext* ctx);
+int AdvCmdBtnAnimeIs(EngineContext* ctx);
+int AdvCmdBtnAnimeGetStatus(EngineContext* ctx);
+int AdvCmdBtnAnimeFinish(EngineContext* ctx);
+int AdvCmdBtnExpansion(EngineContext* ctx);
+// Sliders (button_slider.cpp).
+int AdvCmdBtnSlideGet(EngineContext* ctx);
+int AdvCmdBtnSlideSet(EngineContext* ctx);
+int AdvCmdBtnSlideBegin(EngineContext* ctx);
+int AdvCmdBtnSlideEnd(EngineContext* ctx);

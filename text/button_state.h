@@ -91,7 +91,8 @@ int ButtonStateSet(ButtonManager* m, int group, int index, int enable, int state
 void ButtonStateReset(ButtonManager* m, int group, int index);
 // Shows or hides one button (index 0..127) or all of the group (-1). 0 for a bad group or index.
 int ButtonVisibleSet(ButtonManager* m, int group, int index, int show);
-// The style slot of style 1, 2, 3, 4, 8 or 10; -1 for any other style, group or no manager.
+// The style slot of style 1, 2, 3, 4, 8 or 10; -1 for any other style, group or no manager,
+// and for a slot outside 0..127.
 int32_t ButtonStyleSlotGet(const ButtonManager* m, int group, int32_t style);
 // Runs the entry's leave label as a gosub (nothing when it has none).
 void ButtonLeaveGosub(EngineContext* ctx, const ButtonEntry* entry);
@@ -117,7 +118,7 @@ void ButtonStateSet(EngineContext* ctx, int32_t group, int32_t slot, int32_t ena
 void ButtonStateReset(EngineContext* ctx, int32_t group, int32_t slot);
 // The group's bLock (1 locked).
 void ButtonGroupLockSet(EngineContext* ctx, int32_t group, int32_t lock);
-// The group's style slot (name, voice, rec, voice2), -1 when none.
+// The group's style slot (name, voice, rec, voice2), -1 when none or outside 0..127.
 int32_t ButtonStyleSlotGet(EngineContext* ctx, int32_t group, int which);
 
 struct ButtonCallSeamTable {

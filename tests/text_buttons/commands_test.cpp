@@ -208,26 +208,5 @@ start:
   EXPECT_EQ(r.top, 3 * 20);
 }
 
-TEST_F(ButtonsTest, PendingPropertyCommandsKeepTheStackBalanced) {
-  h->Assemble(R"(
-start:
-    push 77
-    call btn_set_rect(0, 0, 1, 2, 3, 4) -> r1
-    call btn_get_wh(0, 0, 5) -> r2
-    call btn_get_wh(0, 0, 5) -> r2
-    pop r3
-    end
-)");
-  ctx()->script.RegisterFile[1] = 9;
-  Step();
-  EXPECT_EQ(R(1), 0);
-  EXPECT_EQ(R(3), 77);
-  EXPECT_TRUE(Logged("btn_set_rect : not built yet", 16));
-  int n = 0;
-  for (const auto& l : Logs())
-    if (l.text.find("btn_get_wh : not built yet") != std::string::npos) ++n;
-  EXPECT_LE(n, 1);
-}
-
 }  // namespace
 }  // namespace buttons_test

@@ -223,6 +223,41 @@ TEST_F(VelCore, InputWordsAcrossFrames) {
   VelHeadlessFinish();
 }
 
+// The mouse queries: -1 until the first motion and after the pointer leaves with no button
+// held; a drag that leaves the window keeps its position.
+TEST_F(VelCore, MouseQueriesKnowWhenThereIsNoPointer) {
+  InitVel(640, 480);
+  ASSERT_EQ(VelHeadlessStart(), 1);
+  ASSERT_EQ(VelHeadlessStep(16), 1);
+  EXPECT_EQ(VelInputGetMouseX(), -1) << "no motion yet";
+  EXPECT_EQ(VelInputGetMouseY(), -1);
+  VelHeadlessMouseMove(30, 40);
+  ASSERT_EQ(VelHeadlessStep(16), 1);
+  EXPECT_EQ(VelInputGetMouseX(), 30);
+  EXPECT_EQ(VelInputGetMouseY(), 40);
+  VelHeadlessMouseLeave();
+  ASSERT_EQ(VelHeadlessStep(16), 1);
+  EXPECT_EQ(VelInputGetMouseX(), -1);
+  EXPECT_EQ(VelInputGetMouseY(), -1);
+  int x = 0, y = 0;
+  VelInputGetMousePos(&x, &y);
+  EXPECT_EQ(x, 30) << "the old query keeps the last position";
+  // Back in, then a drag that leaves: the position stays known.
+  VelHeadlessMouseMove(600, 10);
+  VelHeadlessKeyDown(VEL_KEY_MOUSE_LEFT);
+  VelHeadlessMouseLeave();
+  ASSERT_EQ(VelHeadlessStep(16), 1);
+  EXPECT_EQ(VelInputGetMouseX(), 600);
+  VelHeadlessMouseMove(700, 10);  // captured: reported past the edge
+  ASSERT_EQ(VelHeadlessStep(16), 1);
+  EXPECT_EQ(VelInputGetMouseX(), 700);
+  VelHeadlessKeyUp(VEL_KEY_MOUSE_LEFT);
+  VelHeadlessMouseLeave();
+  ASSERT_EQ(VelHeadlessStep(16), 1);
+  EXPECT_EQ(VelInputGetMouseX(), -1) << "released outside: gone";
+  VelHeadlessFinish();
+}
+
 // ---- clock -----------------------------------------------------------------------------------
 
 TEST_F(VelCore, ClockIsCachedPerFrameAndWraps) {

@@ -13,6 +13,7 @@
 #include "tools/demo_assets/demo_anime.h"
 #include "tools/demo_assets/demo_bgv.h"
 #include "tools/demo_assets/demo_backlog.h"
+#include "tools/demo_assets/demo_btnprop.h"
 #include "tools/demo_assets/demo_buttons.h"
 #include "tools/demo_assets/demo_fx.h"
 #include "tools/demo_assets/demo_icons.h"
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
       !demo_assets::WriteButtons(dir, &error) || !demo_assets::WriteBgvMurmur(dir, &error) ||
       !demo_assets::WriteBacklogPictures(dir, &error) || !demo_assets::WriteVignette(dir, &error) ||
       !demo_assets::WriteFxSheets(dir, &error) ||
-      !demo_assets::WriteTipsCsv(dir, &error) ||
+      !demo_assets::WriteTipsCsv(dir, &error) || !demo_assets::WriteBtnpropPictures(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;

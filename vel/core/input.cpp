@@ -19,10 +19,13 @@ struct InputState {
   bool mode_key = false;
   int mouse_x = 0, mouse_y = 0;
   bool moved = false;
+  bool mouse_known = false;  // a motion event has come since the start
+  bool mouse_out = false;    // the pointer left the window (no button held then)
   // This frame's words.
   uint32_t push = 0, pull = 0, on = 0, ex = 0, on_ex = 0;
   int frame_wheel = 0;
   int frame_x = 0, frame_y = 0;
+  bool frame_known = false;  // this frame's position is a real one
   uint32_t last_move_time = 0;
   bool cursor_hidden = false;
 };
@@ -53,6 +56,15 @@ void MouseMove(int x, int y) {
   g_in.mouse_x = x;
   g_in.mouse_y = y;
   g_in.moved = true;
+  g_in.mouse_known = true;
+  g_in.mouse_out = false;
+}
+// A drag keeps reporting outside the window (the window captures the mouse while a button is
+// held), so leaving only counts with every mouse button up.
+constexpr uint32_t kMouseButtons = VEL_KEY_MOUSE_LEFT | VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
+void MouseLeave() {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  if ((g_in.down & kMouseButtons) == 0) g_in.mouse_out = true;
 }
 void Wheel(int toward_user) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
@@ -64,7 +76,7 @@ void ModeKey() {
 }
 void Quit() { VelEnd(); }
 
-const InputSink kSink{KeyDown, KeyUp, KeyRepeat, MouseMove, Wheel, ModeKey, Quit};
+const InputSink kSink{KeyDown, KeyUp, KeyRepeat, MouseMove, MouseLeave, Wheel, ModeKey, Quit};
 
 }  // namespace
 
@@ -83,6 +95,7 @@ void InputSampleFrame() {
     s.frame_wheel = std::clamp(s.wheel, -32768, 32767);
     s.frame_x = s.mouse_x;
     s.frame_y = s.mouse_y;
+    s.frame_known = s.mouse_known && !s.mouse_out;
     s.pressed = s.released = s.repeated = 0;
     s.wheel = 0;
     s.mode_key = false;
@@ -134,6 +147,14 @@ VEL_API void VelCursorSetPos(int x, int y) {
     return;
   }
   vel::MouseMove(x, y);  // headless: the next sample sees it
+}
+VEL_API int VelInputGetMouseX() {
+  std::lock_guard<std::mutex> l(vel::g_input_mutex);
+  return vel::g_in.frame_known ? vel::g_in.frame_x : -1;
+}
+VEL_API int VelInputGetMouseY() {
+  std::lock_guard<std::mutex> l(vel::g_input_mutex);
+  return vel::g_in.frame_known ? vel::g_in.frame_y : -1;
 }
 VEL_API void VelInputGetMousePos(int* x, int* y) {
   std::lock_guard<std::mutex> l(vel::g_input_mutex);

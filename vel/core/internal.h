@@ -18,6 +18,7 @@ struct InputSink {
   void (*key_up)(uint32_t bits);
   void (*key_repeat)(uint32_t bits);  // the OS's auto-repeat of a held key
   void (*mouse_move)(int screen_x, int screen_y);  // base-screen pixels
+  void (*mouse_leave)();  // the pointer left the window
   void (*wheel)(int toward_user);
   void (*window_mode_key)();  // Alt+Enter
   void (*quit)();             // the window was closed

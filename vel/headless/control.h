@@ -33,6 +33,7 @@ VEL_API void VelHeadlessKeyDown(uint32_t bits);
 VEL_API void VelHeadlessKeyUp(uint32_t bits);
 VEL_API void VelHeadlessKeyRepeat(uint32_t bits);  // an auto-repeat pulse of a held key
 VEL_API void VelHeadlessMouseMove(int x, int y);  // base-screen pixels
+VEL_API void VelHeadlessMouseLeave();             // the pointer leaves the window
 VEL_API void VelHeadlessWheel(int toward_user);
 VEL_API void VelHeadlessWindowModeKey();          // Alt+Enter
 VEL_API void VelHeadlessQuit();                   // as if the window was closed

@@ -21,7 +21,7 @@ bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
 namespace {
 
 struct Event {
-  enum Kind { kDown, kUp, kRepeat, kMove, kWheel, kModeKey, kQuit } kind;
+  enum Kind { kDown, kUp, kRepeat, kMove, kLeave, kWheel, kModeKey, kQuit } kind;
   uint32_t bits;
   int x, y;
 };
@@ -64,6 +64,7 @@ void Pump(const InputSink& sink) {
       case Event::kUp: sink.key_up(e.bits); break;
       case Event::kRepeat: sink.key_repeat(e.bits); break;
       case Event::kMove: sink.mouse_move(e.x, e.y); break;
+      case Event::kLeave: sink.mouse_leave(); break;
       case Event::kWheel: sink.wheel(e.x); break;
       case Event::kModeKey: sink.window_mode_key(); break;
       case Event::kQuit: sink.quit(); break;
@@ -107,6 +108,7 @@ VEL_API void VelHeadlessKeyDown(uint32_t bits) { vel::Queue({vel::Event::kDown, 
 VEL_API void VelHeadlessKeyUp(uint32_t bits) { vel::Queue({vel::Event::kUp, bits, 0, 0}); }
 VEL_API void VelHeadlessKeyRepeat(uint32_t bits) { vel::Queue({vel::Event::kRepeat, bits, 0, 0}); }
 VEL_API void VelHeadlessMouseMove(int x, int y) { vel::Queue({vel::Event::kMove, 0, x, y}); }
+VEL_API void VelHeadlessMouseLeave() { vel::Queue({vel::Event::kLeave, 0, 0, 0}); }
 VEL_API void VelHeadlessWheel(int toward_user) { vel::Queue({vel::Event::kWheel, 0, toward_user, 0}); }
 VEL_API void VelHeadlessWindowModeKey() { vel::Queue({vel::Event::kModeKey, 0, 0, 0}); }
 VEL_API void VelHeadlessQuit() { vel::Queue({vel::Event::kQuit, 0, 0, 0}); }

@@ -55,6 +55,8 @@ bool Init(const VelInitParams& p) {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, (p.dwRenderFlags & 1) ? "linear" : "nearest");
+  // A drag held outside the window goes on reporting (a slider knob reaches its ends).
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
   std::string title = platform::Cp932ToUtf8(p.szTitle);
   Uint32 flags = SDL_WINDOW_RESIZABLE | (p.bFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   int w = p.nWindowWidth > 0 ? p.nWindowWidth : p.nScreenWidth;
@@ -147,6 +149,8 @@ void Pump(const InputSink& sink) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           // Keys held while the focus leaves would otherwise stay down.
           sink.key_up(0xFFFFFFFFu);
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          sink.mouse_leave();
         }
         break;
       default:

@@ -192,6 +192,10 @@ VEL_API uint32_t VelInputGetKeyEx();
 VEL_API int VelInputGetWheel();
 // Mouse position in base-screen pixels (scaling and letterbox undone). Any thread.
 VEL_API void VelInputGetMousePos(int* x, int* y);
+// This frame's mouse x / y in base-screen pixels, or -1 while no position is known (no motion
+// yet) or the pointer has left the window with no mouse button held. Any thread.
+VEL_API int VelInputGetMouseX();
+VEL_API int VelInputGetMouseY();
 
 // ---------------------------------------------------------------------------------------------
 // Monitors (desktop pixels). Headless: one 1920x1080 monitor. Main thread.

@@ -1,0 +1,112 @@
+// The demo played with examples/demo/input/settings.txt: the title's Settings button opens the
+// settings screen, the BGM knob is dragged from 20 % to 80 %, the skip-unread toggle goes On and
+// Back closes the screen. No error is logged on the way (the fixture fails on one).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "audio/sound_state.h"
+#include "engine/startup/startup_globals.h"
+#include "graphics/graph_object.h"
+#include "graphics/graphic_data.h"
+#include "save/save_point.h"
+#include "tests/frame/frame_fixture.h"
+#include "tools/sasm/sasm.h"
+#include "text/button_state.h"
+#include "text/message_window_state.h"
+#include "text/select.h"
+#include "vel/file/file_control.h"
+
+namespace buttons_test {
+namespace {
+
+class DemoReplay : public frame_test::FrameTest {
+ protected:
+  explicit DemoReplay(const char* input) : input_(input) {}
+  void SetUp() override {
+    setenv("VEL_INPUT", (std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + input_).c_str(), 1);
+    FrameTest::SetUp();
+    save_dir_ = sorvane_test::MakeTempDir("demo_saves");
+    ASSERT_TRUE(AdvStrCopy(SaveFolderPath, kAdvPathMax, save_dir_.c_str()));
+    saved_w_ = ScreenWidth;
+    saved_h_ = ScreenHeight;
+    ScreenWidth = 1280;
+    ScreenHeight = 720;
+    ASSERT_EQ(AdvSaveContextInit(ctx()), 1);  // the text lines' save points
+    VelHeadlessFontCellFace(1);
+    VelFileSetProgramFolder(SORVANE_BUILD_DIR);
+    VelSystemPathSet("data");
+    AdvGraphicDataLoad(ctx());
+  }
+  void TearDown() override {
+    AdvGraphicDataFree(ctx());
+    AdvButtonReleaseAll(ctx());
+    AdvSelectReset(ctx());
+    VelSystemPathClear();
+    VelFileSetProgramFolder(nullptr);
+    VelHeadlessFontCellFace(0);
+    ScreenWidth = saved_w_;
+    ScreenHeight = saved_h_;
+    SaveFolderPath[0] = 0;
+    AdvScriptReset(ctx());
+    AdvSaveContextUninit(ctx());
+    FrameTest::TearDown();
+    unsetenv("VEL_INPUT");
+  }
+  void Assemble() {
+    // demo.sasm pulls in its scenes with .include.
+    std::string source, error;
+    std::vector<sasm::SourceLine> lines;
+    ASSERT_TRUE(
+        sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error))
+        << error;
+    h->Assemble(source);
+  }
+  const char* input_;
+  std::string save_dir_;
+  int saved_w_ = 0, saved_h_ = 0;
+};
+
+class DemoSettings : public DemoReplay {
+ protected:
+  DemoSettings() : DemoReplay("settings.txt") {}
+};
+
+TEST_F(DemoSettings, InputFileDragsTheVolumeFlipsTheToggleAndGoesBack) {
+  Assemble();
+  const ButtonGroup& screen = ctx()->buttonManager.Group[6];
+  int opened = 0, closed = 0, volumeAtOpen = -1, knobMoves = 0, lastKnob = -1;
+  uint32_t toggle = 0;
+  for (int frame = 1; frame <= 600 && !closed; ++frame) {
+    Step();
+    if (screen.bInit && !opened) {
+      opened = frame;
+      volumeAtOpen = ctx()->soundState.nVolume[kVolBgm] / 100;
+    }
+    if (!opened) continue;
+    if (screen.bInit) {
+      toggle = screen.nToggle;
+      if (const GraphObject* knob = screen.Entry[0].lpObject) {
+        if (knob->a.nLinkPos[0] != lastKnob) ++knobMoves;
+        lastKnob = knob->a.nLinkPos[0];
+      }
+    } else {
+      closed = frame;
+    }
+  }
+  ASSERT_GT(opened, 0) << "the Settings button did not open the screen";
+  ASSERT_GT(closed, opened) << "Back did not close it";
+  EXPECT_EQ(volumeAtOpen, 20);
+  EXPECT_GE(knobMoves, 10) << "the knob followed the mouse";
+  EXPECT_GE(lastKnob, 310);
+  const int volume = ctx()->soundState.nVolume[kVolBgm] / 100;  // bgm_get_volume
+  EXPECT_GE(volume, 78);
+  EXPECT_LE(volume, 82);
+  EXPECT_EQ(toggle, 1u);
+  EXPECT_EQ(MessageWindowSettings(ctx())->bSkipUnread, 1);  // skip_unread_is
+  EXPECT_TRUE(Logged("btn_set_toggle  6, 3, 1", 10));
+}
+
+}  // namespace
+}  // namespace buttons_test
