@@ -3,6 +3,7 @@
 // injected input, the composed frame readable, log lines capturable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vel/api.h>
@@ -40,6 +41,16 @@ VEL_API void VelHeadlessQuit();                   // as if the window was closed
 VEL_API const uint32_t* VelHeadlessFrame(int* width, int* height);
 // Composes the current sprites now (without running a frame).
 VEL_API void VelHeadlessCompose();
+// Composes everything from scratch into out (capacity in pixels, at least width x height),
+// leaving the frame and the change tracking alone: what the dirty composition must equal.
+// 1 on success.
+VEL_API int VelHeadlessComposeFull(uint32_t* out, size_t capacity);
+// Counts since start-up: compositions that changed something, and frames handed to the
+// driver (a frame with nothing changed is neither).
+VEL_API uint32_t VelHeadlessComposedFrames();
+VEL_API uint32_t VelHeadlessPresentedFrames();
+// Pixels the last composition recomposed (the area of its boxes).
+VEL_API int64_t VelHeadlessComposedArea();
 
 // Log capture: every line (before the level filter) goes to hook as well; nullptr removes it.
 // Error lines repeated within a frame past the first 200 come as one summary at its end.

@@ -14,6 +14,7 @@
 #include "vel/render/band_pool.h"
 #include "vel/render/blend.h"
 #include "vel/render/compose.h"
+#include "vel/render/dirty.h"
 #include "vel/render/sprite.h"
 #include "vel/render/sprite_quad.h"
 
@@ -216,6 +217,87 @@ void DrawSprite(const Draw& d, FrameBuffer& frame) {
   });
 }
 
+bool Drawable(const Sprite* s) {
+  return s != nullptr && s->bVisible && !s->pixels.empty() && s->nKind != VEL_SPRITE_INFO && (s->dwColor >> 24) != 0 &&
+         s->DisplayW() > 0 && s->DisplayH() > 0;
+}
+
+// The drawable sprites, farthest first: higher priority numbers, and among equals the older
+// sprite. A raw pointer is enough: a release waits for the draw mutex before it lets go.
+void DrawList(std::vector<Sprite*>* list, std::vector<Sprite*>* all) {
+  for (uint32_t h : Sprites().Handles()) {
+    Sprite* s = Sprites().Get(h).get();
+    if (s == nullptr) continue;
+    if (all) all->push_back(s);
+    if (Drawable(s)) list->push_back(s);
+  }
+  std::sort(list->begin(), list->end(), [](const Sprite* a, const Sprite* b) {
+    if (a->nPriority != b->nPriority) return a->nPriority > b->nPriority;
+    return a->qwSerial < b->qwSerial;
+  });
+}
+
+DrawKey KeyOf(const Sprite& s) {
+  DrawKey k{};  // no padding (static_assert): bytewise compares see only the fields
+  k.bDrawn = Drawable(&s) ? 1 : 0;
+  if (!k.bDrawn) return k;  // a hidden sprite looks the same whatever its fields
+  k.qwPixelVersion = s.qwPixelVersion;
+  k.qwTransition = effect::TransitionKeyOf(&s);
+  k.fX = s.fX;
+  k.fY = s.fY;
+  k.fZ = s.fZ;
+  k.fOffX = s.fOffX;
+  k.fOffY = s.fOffY;
+  k.fScale = s.fScale;
+  k.fRotX = s.fRotX;
+  k.fRotY = s.fRotY;
+  k.fRotZ = s.fRotZ;
+  k.nCenterX = s.nCenterX;
+  k.nCenterY = s.nCenterY;
+  k.rcSource = s.rcSource;
+  k.nImageW = s.nImageW;
+  k.nImageH = s.nImageH;
+  k.dwColor = s.dwColor;
+  k.nMode = s.nMode;
+  k.dwFilters = s.dwFilters;
+  k.dwMosaic = s.dwMosaic;
+  k.nPriority = s.nPriority;
+  return k;
+}
+
+// Recomposes the box: black, then every listed sprite that reaches into it, farthest first.
+void DrawRect(const std::vector<Sprite*>& list, FrameBuffer& frame, const ComposeBox& r) {
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+    std::fill(row + r.x0, row + r.x1, 0xFF000000u);
+  }
+  for (Sprite* s : list) {
+    if (effect::TransitionDrawAt(s, frame, r)) continue;
+    ComposeBox c;
+    if (!s->bHasBox || !BoxClip(s->lastBox, r, &c)) continue;
+    Draw d;
+    if (!Place(*s, frame, &d)) continue;
+    ComposeBox dc;
+    if (!BoxClip(ComposeBox{d.x0, d.y0, d.x1, d.y1}, r, &dc)) continue;
+    d.x0 = dc.x0;
+    d.y0 = dc.y0;
+    d.x1 = dc.x1;
+    d.y1 = dc.y1;
+    DrawSprite(d, frame);
+  }
+}
+
+bool FrameOk(const FrameBuffer& frame) {
+  return frame.width > 0 && frame.height > 0 && frame.pixels.size() >= static_cast<size_t>(frame.width) * frame.height;
+}
+
+// Sprites' boxes as of now (tests' full composition, which keeps the tracking as it is).
+struct BoxSave {
+  Sprite* s;
+  bool has;
+  ComposeBox box;
+};
+
 }  // namespace
 
 bool ComposeBoxOf(Sprite& s, const FrameBuffer& frame, ComposeBox* box) {
@@ -225,46 +307,92 @@ bool ComposeBoxOf(Sprite& s, const FrameBuffer& frame, ComposeBox* box) {
   return true;
 }
 
-void ComposeOne(Sprite& s, FrameBuffer& frame, uint32_t weight) {
+void ComposeOne(Sprite& s, FrameBuffer& frame, uint32_t weight, const ComposeBox& clip) {
   Draw d;
   if (!Place(s, frame, &d)) return;
+  ComposeBox c;
+  if (!BoxClip(ComposeBox{d.x0, d.y0, d.x1, d.y1}, clip, &c)) return;
+  d.x0 = c.x0;
+  d.y0 = c.y0;
+  d.x1 = c.x1;
+  d.y1 = c.y1;
   if (weight < 256) d.opacity = (d.opacity * weight + 128) >> 8;
   if (d.opacity == 0) return;
   DrawSprite(d, frame);
 }
 
-void ComposeSprites(FrameBuffer& frame) {
-  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height)
-    return;
+bool ComposeSprites(FrameBuffer& frame, bool full, std::vector<ComposeBox>* rects) {
+  rects->clear();
+  if (!FrameOk(frame)) return false;
+  const ComposeBox screen{0, 0, frame.width, frame.height};
+  std::lock_guard<std::mutex> lock(DrawMutex());
+  std::vector<Sprite*> list, all;
+  DrawList(&list, &all);
+  effect::TransitionsBeginFrame(list);
+  // Every sprite whose look changed: its old box and its new one.
+  std::vector<ComposeBox> boxes;
+  bool marked_full = false;
+  DirtyTake(&boxes, &marked_full);
+  full = full || marked_full;
+  for (Sprite* s : all) {
+    DrawKey k = KeyOf(*s);
+    if (!s->bMarked && std::memcmp(&k, &s->lastKey, sizeof k) == 0) continue;
+    s->bMarked = false;
+    if (s->bHasBox) boxes.push_back(s->lastBox);
+    s->lastKey = k;
+    s->bHasBox = k.bDrawn && ComposeBoxOf(*s, frame, &s->lastBox);
+    if (s->bHasBox) boxes.push_back(s->lastBox);
+  }
+  if (full) {
+    boxes.assign(1, screen);
+  } else {
+    // Boxes are clipped to the frame already; a box of a sprite released since counts too.
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [&](ComposeBox& b) { return !BoxClip(b, screen, &b); }),
+                boxes.end());
+    if (boxes.empty()) return false;
+    DirtyMerge(&boxes, 8);
+  }
+  for (const ComposeBox& r : boxes) DrawRect(list, frame, r);
+  *rects = std::move(boxes);
+  return true;
+}
+
+void ComposeSpritesFull(FrameBuffer& frame) {
+  if (!FrameOk(frame)) return;
   std::lock_guard<std::mutex> lock(DrawMutex());
   std::vector<Sprite*> list;
-  for (uint32_t h : Sprites().Handles()) {
-    // A raw pointer is enough here: a release waits for the draw mutex before it lets go.
-    Sprite* s = Sprites().Get(h).get();
-    if (s == nullptr || !s->bVisible || s->pixels.empty() || s->nKind == VEL_SPRITE_INFO) continue;
-    if ((s->dwColor >> 24) == 0 || s->DisplayW() <= 0 || s->DisplayH() <= 0) continue;
-    list.push_back(s);
-  }
-  // Farthest first: higher priority numbers, and among equals the older sprite.
-  std::sort(list.begin(), list.end(), [](const Sprite* a, const Sprite* b) {
-    if (a->nPriority != b->nPriority) return a->nPriority > b->nPriority;
-    return a->qwSerial < b->qwSerial;
-  });
+  DrawList(&list, nullptr);
   effect::TransitionsBeginFrame(list);
+  std::vector<BoxSave> saved;
+  saved.reserve(list.size());
   for (Sprite* s : list) {
-    if (effect::TransitionDrawAt(s, frame)) continue;
-    Draw d;
-    if (Place(*s, frame, &d)) DrawSprite(d, frame);
+    saved.push_back(BoxSave{s, s->bHasBox, s->lastBox});
+    s->bHasBox = ComposeBoxOf(*s, frame, &s->lastBox);
+  }
+  DrawRect(list, frame, ComposeBox{0, 0, frame.width, frame.height});
+  for (const BoxSave& b : saved) {
+    b.s->bHasBox = b.has;
+    b.s->lastBox = b.box;
   }
 }
 
 }  // namespace vel::render
 
 namespace vel {
-void ComposeFrame(FrameBuffer& frame) {
-  render::ComposeSprites(frame);
-  effect::ScreenEffectApply(frame);
+bool ComposeFrame(FrameBuffer& frame, std::vector<FrameRect>* rects) {
+  // A whole-screen effect mixes all of the frame: while it runs, and once more after it ends,
+  // the frame is composed whole.
+  static bool effect_last = false;
+  bool effect_now = effect::ScreenEffectActive();
+  bool composed = render::ComposeSprites(frame, effect_now || effect_last, rects);
+  effect_last = effect_now;
+  if (composed && effect_now) effect::ScreenEffectApply(frame);
+  return composed;
+}
+
+void ComposeFrameFull(FrameBuffer& frame) {
+  render::ComposeSpritesFull(frame);
+  if (effect::ScreenEffectActive()) effect::ScreenEffectApply(frame);
 }
 }  // namespace vel
