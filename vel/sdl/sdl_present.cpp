@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -70,12 +73,32 @@ bool SoftwareGl() {
   return false;
 }
 
+// A render node or card of the kernel's DRM, or NVIDIA's own device.
+bool GpuDevicePresent() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind("renderD", 0) == 0 || n.rfind("card", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
 // An accelerated renderer with the streaming frame texture; false: present through the window
 // surface instead (why goes to *why).
 bool OpenRenderer(const VelInitParams& p, std::string* why) {
+  // VEL_PRESENT=texture or =surface overrides the choice (measuring one path against the other).
+  const char* force = std::getenv("VEL_PRESENT");
+  bool force_texture = force && std::strcmp(force, "texture") == 0;
   const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if ((p.dwRenderFlags & 8) == 0 || (asked && SDL_strcasecmp(asked, "software") == 0)) {
+  if ((force && std::strcmp(force, "surface") == 0) ||
+      (!force_texture && ((p.dwRenderFlags & 8) == 0 || (asked && SDL_strcasecmp(asked, "software") == 0)))) {
     *why = "software asked for";
+    return false;
+  }
+  // No GPU device at all: a GL would be Mesa's software one, and only trying it would start
+  // its threads and take its memory for good.
+  if (!force_texture && !GpuDevicePresent()) {
+    *why = "no GPU device";
     return false;
   }
   g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
@@ -86,8 +109,8 @@ bool OpenRenderer(const VelInitParams& p, std::string* why) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(g_renderer, &info);
   std::string name = info.name ? info.name : "?";
-  bool soft = !(info.flags & SDL_RENDERER_ACCELERATED) || name == "software" ||
-              (name.rfind("opengl", 0) == 0 && SoftwareGl());
+  bool soft = !force_texture && (!(info.flags & SDL_RENDERER_ACCELERATED) || name == "software" ||
+                                 (name.rfind("opengl", 0) == 0 && SoftwareGl()));
   if (!soft) {
     SDL_RenderSetLogicalSize(g_renderer, p.nScreenWidth, p.nScreenHeight);
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.nScreenWidth,
