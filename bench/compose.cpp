@@ -69,6 +69,7 @@ void BM_Compose720p(benchmark::State& state) {
   BuildScene(1280, 720);
   VelHeadlessCompose();  // builds the caches once
   for (auto _ : state) {
+    VelHeadlessMarkScreenDirty();  // all of it, as after a screen effect
     VelHeadlessCompose();
     benchmark::ClobberMemory();
   }
@@ -76,6 +77,25 @@ void BM_Compose720p(benchmark::State& state) {
   Done();
 }
 BENCHMARK(BM_Compose720p)->Unit(benchmark::kMillisecond);
+
+// The same scene with one character moving a pixel a frame: only its old and new boxes.
+void BM_Compose720pOneMoving(benchmark::State& state) {
+  Init(1280, 720);
+  VelRenderSetThreads(1);
+  BuildScene(1280, 720);
+  VelHandle walker = Make(600, 700, 4000, 340, 20, 1, 60);
+  VelHeadlessCompose();
+  float x = 340;
+  for (auto _ : state) {
+    x = x > 400 ? 340 : x + 1;
+    VelSpriteSetPos(walker, x, 20, 0);
+    VelHeadlessCompose();
+    benchmark::ClobberMemory();
+  }
+  VelRenderSetThreads(0);
+  Done();
+}
+BENCHMARK(BM_Compose720pOneMoving)->Unit(benchmark::kMillisecond);
 
 void BM_Compose1080pRotated(benchmark::State& state) {
   Init(1920, 1080);
@@ -86,6 +106,7 @@ void BM_Compose1080pRotated(benchmark::State& state) {
   VelSpriteSetColor(rot, 0xB0FFFFFF);
   VelHeadlessCompose();
   for (auto _ : state) {
+    VelHeadlessMarkScreenDirty();
     VelHeadlessCompose();
     benchmark::ClobberMemory();
   }

@@ -95,8 +95,8 @@ RunResult RunGame(const std::string& game, const std::vector<std::string>& env, 
     SleepS(watch_s);
     double b = ticks();
     double secs = (NowMs() - w0) / 1000.0;
-    r.cpu_ms = (b - a) * 1000.0 / sysconf(_SC_CLK_TCK) / secs * 1000.0;  // ms of CPU per s
-    kill(pid, SIGTERM);
+    r.cpu_ms = (b - a) * 1000.0 / sysconf(_SC_CLK_TCK) / secs;  // ms of CPU per s
+    kill(pid, SIGKILL);  // a polite end would ask the player first
   }
   int status = 0;
   struct rusage ru {};
@@ -206,11 +206,12 @@ int main() {
     skip.push_back(r.wall_ms);
     peak.push_back(r.peak_mb);
   }
-  // (c) Headless: the frames of 10 s (600) of waiting after the reveal, as CPU per second.
+  // (c) Headless: the frames of waiting after the reveal, as CPU per second of game time.
+  // Idle frames cost microseconds: 100 s of them (6,000 frames) rise above the noise of a start.
   for (int i = 0; i < 3; ++i) {
     RunResult a = RunGame(reveal_game, {"VEL_FRAMES=200"}, false, true);
-    RunResult b = RunGame(reveal_game, {"VEL_FRAMES=800"}, false, true);
-    idle.push_back((b.cpu_ms - a.cpu_ms) / 10000.0 * 100.0);
+    RunResult b = RunGame(reveal_game, {"VEL_FRAMES=6200"}, false, true);
+    idle.push_back((b.cpu_ms - a.cpu_ms) / 100000.0 * 100.0);
     peak.push_back(b.peak_mb);
   }
   SaveLoad sl = MeasureSaveLoad();

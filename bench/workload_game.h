@@ -155,6 +155,11 @@ inline size_t WriteGame(const std::string& build_dir, const std::string& game, O
   std::fputs("CompanyName=sorvane/bench\nProductName=sorvane-workload\nOriginalFilename=sorvane\nComments=\n", ver);
   std::fclose(ver);
   if (!sasm::Assemble(Source(opening), game + "/data", error)) return 0;
+  // The archives searched: the loose data folder only.
+  FILE* arc = std::fopen((game + "/data/archive.dat").c_str(), "w");
+  if (arc == nullptr) return 0;
+  std::fputs("data", arc);
+  std::fclose(arc);
   std::vector<uint32_t> bg, chara;
   Images(kSeed, &bg, &chara);
   if (!WritePng(game + "/data/wl_bg.png", bg, 1280, 720) || !WritePng(game + "/data/wl_chara.png", chara, 400, 600)) {

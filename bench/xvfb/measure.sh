@@ -14,7 +14,7 @@ sleep "$window"
 b=$(cpu); t1=$(date +%s.%N)
 threads=$(awk '/^Threads:/{print $2}' "/proc/$pid/status")
 hwm=$(awk '/^VmHWM:/{print $2}' "/proc/$pid/status")
-kill "$pid" 2>/dev/null || true
+kill -9 "$pid" 2>/dev/null || true  # SIGTERM asks the player first (a box)
 wait "$pid" 2>/dev/null || true
 awk -v a="$a" -v b="$b" -v t0="$t0" -v t1="$t1" -v tick="$tick" -v th="$threads" -v hwm="$hwm" \
   'BEGIN { printf "cpu %.2f%% of one core, %d threads, peak RSS %.1f MB\n", 100 * (b - a) / tick / (t1 - t0), th, hwm / 1024 }'

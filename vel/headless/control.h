@@ -49,6 +49,8 @@ VEL_API int VelHeadlessComposeFull(uint32_t* out, size_t capacity);
 // driver (a frame with nothing changed is neither).
 VEL_API uint32_t VelHeadlessComposedFrames();
 VEL_API uint32_t VelHeadlessPresentedFrames();
+// The next composition recomposes all of the frame (benchmarks of a full composition).
+VEL_API void VelHeadlessMarkScreenDirty();
 // Pixels the last composition recomposed (the area of its boxes).
 VEL_API int64_t VelHeadlessComposedArea();
 

@@ -6,6 +6,7 @@
 
 #include "vel/core/internal.h"
 #include "vel/headless/control.h"
+#include "vel/render/dirty.h"
 
 namespace vel {
 
@@ -142,6 +143,7 @@ VEL_API int VelHeadlessComposeFull(uint32_t* out, size_t capacity) {
 VEL_API uint32_t VelHeadlessComposedFrames() { return vel::ComposedFrames(); }
 VEL_API uint32_t VelHeadlessPresentedFrames() { return vel::PresentedFrames(); }
 VEL_API int64_t VelHeadlessComposedArea() { return vel::ComposedArea(); }
+VEL_API void VelHeadlessMarkScreenDirty() { vel::render::DirtyMarkScreen(); }
 
 VEL_API void VelHeadlessSetLogHook(VelHeadlessLogHook hook, void* user) { vel::SetLogHook(hook, user); }
 
