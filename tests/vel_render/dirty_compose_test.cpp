@@ -217,6 +217,36 @@ TEST_F(DirtyComposeTest, NoChangeComposesAndPresentsNothing) {
   EXPECT_EQ(At(95, 95), 0u);
 }
 
+// The compositor premultiplies only the part of an image its rect shows: a part shown later is
+// made when it first shows, whatever the left part was (opaque, drawn from the pixels as they
+// are, or translucent).
+TEST_F(DirtyComposeTest, EachPartOfASheetIsDrawnRightWhenItFirstShows) {
+  VelHandle s = VelSpriteCreate(render_, 60, 20, 0);
+  uint32_t* px = VelSpriteLock(s, nullptr, nullptr);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 60; ++x) px[y * 60 + x] = x < 20 ? 0xFFFF0000u : x < 40 ? 0x8000FF00u : 0x800000FFu;
+  VelSpriteUnlock(s);
+  VelSpriteViewCtrl(s, 1);
+  struct Case {
+    int left;
+    uint32_t want;
+  } cases[] = {{0, 0xFF0000u}, {20, 0x008000u}, {0, 0xFF0000u}, {40, 0x000080u}, {20, 0x008000u}};
+  for (const Case& c : cases) {
+    VelRect r{c.left, 0, c.left + 20, 20};
+    VelSpriteSetRect(s, &r);
+    Step();
+    EXPECT_EQ(At(5, 5), c.want) << "part at " << c.left;
+  }
+  // A colour change renews what is kept.
+  VelSpriteSetColor(s, 0xFF00FFFFu);
+  Step();
+  EXPECT_EQ(At(5, 5), 0x008000u);
+  VelRect first{0, 0, 20, 20};
+  VelSpriteSetRect(s, &first);
+  Step();
+  EXPECT_EQ(At(5, 5), 0u);  // red times cyan
+}
+
 TEST_F(DirtyComposeTest, RunningTransitionsAndEffectsComposeEveryFrameTheyChange) {
   VelHeadlessSetTime(0x10000000u);
   VelHandle back = render_test::Solid(kW, kH, 0xFF204060u, 10);

@@ -26,22 +26,45 @@ namespace {
 constexpr int64_t kBandArea = 1 << 16;
 constexpr int kMinBandRows = 16;
 
-// Brings the compositor's cache of the sprite up to date and returns the bits to draw from
-// (premultiplied, filtered, colour-modulated; pitch = image width).
+bool RectContains(const VelRect& outer, const VelRect& in) {
+  return outer.left <= in.left && outer.top <= in.top && outer.right >= in.right && outer.bottom >= in.bottom &&
+         outer.left < outer.right && outer.top < outer.bottom;
+}
+
+// Brings the compositor's cache of the sprite up to date for the part of the image its rect
+// shows, and returns the bits to draw from (premultiplied, filtered, colour-modulated; pitch =
+// image width). Only that part is premultiplied: a text sprite is a large image of which a
+// line or two shows, and it changes every line.
 const uint32_t* CacheBits(Sprite& s) {
   uint32_t rgb = s.dwColor & 0xFFFFFFu;
-  if (s.qwCacheVersion == s.qwPixelVersion && s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters &&
-      s.dwCacheMosaic == s.dwMosaic)
-    return s.bCacheIsPixels ? s.pixels.data() : s.premul.data();
+  const int W = s.nImageW;
+  VelRect need{std::max(s.rcSource.left, 0), std::max(s.rcSource.top, 0), std::min(s.rcSource.right, W),
+               std::min(s.rcSource.bottom, s.nImageH)};
+  bool same = s.qwCacheVersion == s.qwPixelVersion && s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters &&
+              s.dwCacheMosaic == s.dwMosaic;
+  if (same && RectContains(s.rcCacheValid, need)) return s.bCacheIsPixels ? s.pixels.data() : s.premul.data();
+  // What shows now, with what was valid before when nothing else changed; a mosaic averages
+  // blocks of the whole image.
+  VelRect r = need;
+  if (same && s.rcCacheValid.left < s.rcCacheValid.right && s.rcCacheValid.top < s.rcCacheValid.bottom)
+    r = VelRect{std::min(r.left, s.rcCacheValid.left), std::min(r.top, s.rcCacheValid.top),
+                std::max(r.right, s.rcCacheValid.right), std::max(r.bottom, s.rcCacheValid.bottom)};
+  if (s.dwMosaic) r = VelRect{0, 0, W, s.nImageH};
   s.qwCacheVersion = s.qwPixelVersion;
   s.dwCacheRgb = rgb;
   s.dwCacheFilters = s.dwFilters;
   s.dwCacheMosaic = s.dwMosaic;
-  size_t n = s.pixels.size();
+  s.rcCacheValid = r;
+  const size_t n = s.pixels.size();
+  const int rw = r.right - r.left;
+  auto row_at = [&](std::vector<uint32_t>& v, int y) { return v.data() + static_cast<size_t>(y) * W + r.left; };
   bool plain = s.dwFilters == 0 && s.dwMosaic == 0;
   if (plain && rgb == 0xFFFFFFu) {
     bool opaque = true;
-    for (size_t i = 0; i < n && opaque; ++i) opaque = (s.pixels[i] >> 24) == 255;
+    for (int y = r.top; y < r.bottom && opaque; ++y) {
+      const uint32_t* row = row_at(s.pixels, y);
+      for (int x = 0; x < rw && opaque; ++x) opaque = (row[x] >> 24) == 255;
+    }
     if (opaque) {
       // Opaque and unmodulated: premultiplied already.
       s.bCacheIsPixels = true;
@@ -52,22 +75,29 @@ const uint32_t* CacheBits(Sprite& s) {
   }
   s.bCacheIsPixels = false;
   s.premul.resize(n);
-  const uint32_t* from = s.pixels.data();
+  std::vector<uint32_t>* from = &s.pixels;
   if (!plain) {
-    std::memcpy(s.premul.data(), s.pixels.data(), n * 4);
     if (s.dwMosaic) {
+      std::memcpy(s.premul.data(), s.pixels.data(), n * 4);
       int level = 31 - __builtin_clz(s.dwMosaic);  // the largest level in the set
-      MosaicImage(s.premul.data(), s.nImageW, s.nImageH, level);
+      MosaicImage(s.premul.data(), W, s.nImageH, level);
+    } else {
+      for (int y = r.top; y < r.bottom; ++y) std::memcpy(row_at(s.premul, y), row_at(s.pixels, y), static_cast<size_t>(rw) * 4);
     }
-    FilterRow(s.dwFilters, s.premul.data(), static_cast<int>(n));
-    from = s.premul.data();
+    for (int y = r.top; y < r.bottom; ++y) FilterRow(s.dwFilters, row_at(s.premul, y), rw);
+    from = &s.premul;
   }
-  // Rows are contiguous (pitch = width): one pass over the whole image.
   bool opaque = true;
-  constexpr size_t kChunk = 1 << 20;
-  for (size_t at = 0; at < n; at += kChunk) {
-    int len = static_cast<int>(std::min(kChunk, n - at));
-    opaque = PremultiplyRow(s.premul.data() + at, from + at, len, rgb) && opaque;
+  if (rw == W) {
+    // Whole rows are contiguous (pitch = width): one pass in large chunks.
+    constexpr size_t kChunk = 1 << 20;
+    const size_t first = static_cast<size_t>(r.top) * W, count = static_cast<size_t>(r.bottom - r.top) * W;
+    for (size_t at = 0; at < count; at += kChunk) {
+      int len = static_cast<int>(std::min(kChunk, count - at));
+      opaque = PremultiplyRow(s.premul.data() + first + at, from->data() + first + at, len, rgb) && opaque;
+    }
+  } else {
+    for (int y = r.top; y < r.bottom; ++y) opaque = PremultiplyRow(row_at(s.premul, y), row_at(*from, y), rw, rgb) && opaque;
   }
   s.bCacheOpaque = opaque;
   return s.premul.data();

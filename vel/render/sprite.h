@@ -63,6 +63,7 @@ struct Sprite {
   uint32_t dwCacheFilters = 0, dwCacheMosaic = 0;
   bool bCacheOpaque = false;
   bool bCacheIsPixels = false;   // nothing to premultiply: draw from the pixels themselves
+  VelRect rcCacheValid{};        // the image part the cache holds
   std::vector<uint32_t> premul;
 
   // Dirty tracking: the key and frame box of the last composition.
