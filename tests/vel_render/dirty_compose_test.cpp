@@ -247,6 +247,27 @@ TEST_F(DirtyComposeTest, EachPartOfASheetIsDrawnRightWhenItFirstShows) {
   EXPECT_EQ(At(5, 5), 0u);  // red times cyan
 }
 
+// Thumbnails follow the presented frame by filtering again only the cells over what changed:
+// the same pixels as a thumbnail made from scratch.
+TEST_F(DirtyComposeTest, ThumbnailsAfterSmallChangesAreAsIfMadeAfresh) {
+  std::mt19937 rng(7);
+  std::vector<VelHandle> sprites;
+  for (int i = 0; i < 12; ++i) sprites.push_back(RandomSprite(rng, i % 4));
+  Step();
+  constexpr int kTw = 37, kTh = 23;  // cells of uneven sizes
+  std::vector<uint32_t> kept(kTw * kTh), fresh(kTw * kTh), other(10 * 10);
+  ASSERT_EQ(VelThumbnailCreate(kept.data(), kept.size() * 4, kTw, kTh), 1);
+  for (int i = 0; i < 40; ++i) {
+    VelSpriteSetPos(sprites[rng() % sprites.size()], Uniform(rng, -20, 150), Uniform(rng, -20, 110), 0);
+    Step();
+    if (i % 3 == 0) Step();  // at times two frames before the next thumbnail
+    ASSERT_EQ(VelThumbnailCreate(kept.data(), kept.size() * 4, kTw, kTh), 1);
+    ASSERT_EQ(VelThumbnailCreateMosaic(other.data(), other.size() * 4, 10, 10, 2), 1);  // another size: from scratch
+    ASSERT_EQ(VelThumbnailCreate(fresh.data(), fresh.size() * 4, kTw, kTh), 1);
+    ASSERT_EQ(kept, fresh) << "after change " << i;
+  }
+}
+
 TEST_F(DirtyComposeTest, RunningTransitionsAndEffectsComposeEveryFrameTheyChange) {
   VelHeadlessSetTime(0x10000000u);
   VelHandle back = render_test::Solid(kW, kH, 0xFF204060u, 10);

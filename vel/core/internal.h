@@ -109,6 +109,9 @@ const FrameBuffer& LastPresented();
 // Counts the frames handed over as presented (read under the render lock): caches of things
 // made from the presented frame key on it.
 uint32_t PresentedSerial();
+// Tells the thumbnail cache which boxes of the presented frame changed with that serial
+// (the render family implements it; under the render lock).
+void ThumbnailNoteChanged(const std::vector<FrameRect>& rects, uint32_t serial);
 
 // One frame of the loop: pump, sample input, tasks, compose, present. Returns false once the
 // loop has ended.

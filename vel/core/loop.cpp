@@ -136,6 +136,7 @@ __attribute__((weak)) void ComposeFrameFull(FrameBuffer& frame) {
 }
 
 __attribute__((weak)) void RenderShutdown() {}
+__attribute__((weak)) void ThumbnailNoteChanged(const std::vector<FrameRect>&, uint32_t) {}
 __attribute__((weak)) void AnimationsStep() {}
 __attribute__((weak)) void AnimationsClear() {}
 
@@ -149,18 +150,20 @@ int64_t AreaOf(const std::vector<FrameRect>& rects) {
   return a;
 }
 
-// Rows of the dirty boxes from the frame into the presented picture.
-void CopyRects(const std::vector<FrameRect>& rects) {
+// Rows of the dirty boxes from the frame into the presented picture; false when it was
+// copied whole instead.
+bool CopyRects(const std::vector<FrameRect>& rects) {
   if (g_presented.width != g_frame.width || g_presented.height != g_frame.height ||
       g_presented.pixels.size() != g_frame.pixels.size()) {
     g_presented = g_frame;
-    return;
+    return false;
   }
   for (const FrameRect& r : rects)
     for (int y = r.y0; y < r.y1; ++y) {
       size_t at = static_cast<size_t>(y) * g_frame.width + r.x0;
       std::memcpy(g_presented.pixels.data() + at, g_frame.pixels.data() + at, static_cast<size_t>(r.x1 - r.x0) * 4);
     }
+  return true;
 }
 
 void ComposeNow() {
@@ -241,8 +244,10 @@ bool RunOneFrame() {
       // Jobs read the presented picture under the lock (back-buffer copies, screen effects),
       // so it changes hands here. The screen gets the frame once the lock is left: only this
       // thread writes the frame, and a vsync wait must not keep the work thread out.
-      CopyRects(rects);
+      bool in_place = CopyRects(rects);
       ++g_presented_serial;
+      ThumbnailNoteChanged(in_place ? rects : std::vector<FrameRect>{{0, 0, g_frame.width, g_frame.height}},
+                           g_presented_serial);
     }
   }
   if (present) {
