@@ -78,24 +78,25 @@ void BM_Compose720p(benchmark::State& state) {
 }
 BENCHMARK(BM_Compose720p)->Unit(benchmark::kMillisecond);
 
-// The same scene with one character moving a pixel a frame: only its old and new boxes.
-void BM_Compose720pOneMoving(benchmark::State& state) {
+// The same scene with only a 48 x 48 click-wait icon moving a pixel a frame: its old and new
+// boxes are recomposed, the rest of the frame stays.
+void BM_Compose720pIconMoving(benchmark::State& state) {
   Init(1280, 720);
   VelRenderSetThreads(1);
   BuildScene(1280, 720);
-  VelHandle walker = Make(600, 700, 4000, 340, 20, 1, 60);
+  VelHandle icon = Make(48, 48, 900, 1180, 660, 1, 60);
   VelHeadlessCompose();
-  float x = 340;
+  float y = 660;
   for (auto _ : state) {
-    x = x > 400 ? 340 : x + 1;
-    VelSpriteSetPos(walker, x, 20, 0);
+    y = y > 664 ? 660 : y + 1;
+    VelSpriteSetPos(icon, 1180, y, 0);
     VelHeadlessCompose();
     benchmark::ClobberMemory();
   }
   VelRenderSetThreads(0);
   Done();
 }
-BENCHMARK(BM_Compose720pOneMoving)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compose720pIconMoving)->Unit(benchmark::kMicrosecond);
 
 void BM_Compose1080pRotated(benchmark::State& state) {
   Init(1920, 1080);
