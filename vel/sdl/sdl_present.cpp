@@ -198,7 +198,9 @@ void ToBase(int* x, int* y) {
 
 void Pump(const InputSink& sink) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  // One pump, then the queue: each SDL_PollEvent would ask the X server again.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_QUIT:
         sink.quit();
@@ -261,8 +263,9 @@ void WaitUntil(int64_t deadline_ns, const InputSink& sink) {
   using namespace std::chrono;
   for (;;) {
     int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-    int64_t ms = (deadline_ns - now) / 1000000;
-    if (ms <= 0) return;  // the rest is slept by the loop
+    if (deadline_ns - now < 200000) return;  // the rest is slept by the loop
+    // Rounded up: one wake-up a frame, at most a millisecond late (the clock stays exact).
+    int64_t ms = (deadline_ns - now + 999999) / 1000000;
     if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) Pump(sink);
   }
 }
