@@ -69,6 +69,7 @@ void BM_Compose720p(benchmark::State& state) {
   BuildScene(1280, 720);
   VelHeadlessCompose();  // builds the caches once
   for (auto _ : state) {
+    VelHeadlessMarkScreenDirty();  // all of it, as after a screen effect
     VelHeadlessCompose();
     benchmark::ClobberMemory();
   }
@@ -76,6 +77,26 @@ void BM_Compose720p(benchmark::State& state) {
   Done();
 }
 BENCHMARK(BM_Compose720p)->Unit(benchmark::kMillisecond);
+
+// The same scene with only a 48 x 48 click-wait icon moving a pixel a frame: its old and new
+// boxes are recomposed, the rest of the frame stays.
+void BM_Compose720pIconMoving(benchmark::State& state) {
+  Init(1280, 720);
+  VelRenderSetThreads(1);
+  BuildScene(1280, 720);
+  VelHandle icon = Make(48, 48, 900, 1180, 660, 1, 60);
+  VelHeadlessCompose();
+  float y = 660;
+  for (auto _ : state) {
+    y = y > 664 ? 660 : y + 1;
+    VelSpriteSetPos(icon, 1180, y, 0);
+    VelHeadlessCompose();
+    benchmark::ClobberMemory();
+  }
+  VelRenderSetThreads(0);
+  Done();
+}
+BENCHMARK(BM_Compose720pIconMoving)->Unit(benchmark::kMicrosecond);
 
 void BM_Compose1080pRotated(benchmark::State& state) {
   Init(1920, 1080);
@@ -86,6 +107,7 @@ void BM_Compose1080pRotated(benchmark::State& state) {
   VelSpriteSetColor(rot, 0xB0FFFFFF);
   VelHeadlessCompose();
   for (auto _ : state) {
+    VelHeadlessMarkScreenDirty();
     VelHeadlessCompose();
     benchmark::ClobberMemory();
   }

@@ -43,6 +43,7 @@ void BM_TakeFreshCapture(benchmark::State& state) {
   Scene& sc = TheScene();
   for (auto _ : state) {
     state.PauseTiming();
+    VelHeadlessMarkScreenDirty();
     VelHeadlessStep(16);  // a new presented frame: the capture cannot come from the cache
     state.ResumeTiming();
     benchmark::DoNotOptimize(AdvSavePointTake(sc.ctx(), 24));

@@ -30,8 +30,9 @@ struct PresentDriver {
   void (*shutdown)();
   // Pumps pending window events into the input sink.
   void (*pump)(const InputSink& sink);
-  // Shows a composed frame: XRGB8888, w x h, pitch w.
-  void (*present)(const uint32_t* xrgb, int w, int h);
+  // Shows a composed frame: XRGB8888, w x h, pitch w. Only the `count` boxes changed since
+  // the last present (count 0: all of it).
+  void (*present)(const uint32_t* xrgb, int w, int h, const struct FrameRect* rects, int count);
   void (*set_fullscreen)(bool on);
   void (*set_title)(const char* utf8);
   void (*set_cursor_visible)(bool on);
@@ -39,6 +40,9 @@ struct PresentDriver {
   void (*set_vsync)(bool on);
   // Moves the pointer to base-screen (x, y); null: the input model's mouse moves instead.
   void (*warp_cursor)(int x, int y);
+  // Waits for window events until the steady-clock deadline (ns), pumping any that come into
+  // the sink; null: the loop sleeps instead.
+  void (*wait_until)(int64_t deadline_ns, const InputSink& sink);
 };
 
 struct ClockDriver {
@@ -78,6 +82,10 @@ const ClockDriver& MonotonicClock();
 const ClockDriver& ManualClock();
 
 // ---- frame ---------------------------------------------------------------------------------
+// A box of frame pixels [x0, x1) x [y0, y1).
+struct FrameRect {
+  int x0, y0, x1, y1;
+};
 // The composed frame at the base-screen size (XRGB8888), owned by the core.
 struct FrameBuffer {
   int width = 0;
@@ -85,8 +93,12 @@ struct FrameBuffer {
   std::vector<uint32_t> pixels;
 };
 FrameBuffer& Frame();
-// Composes every visible sprite into the frame (the render family implements it).
-void ComposeFrame(FrameBuffer& frame);
+// Recomposes what changed since the last composition into the frame (the render family
+// implements it). Returns false when nothing changed (the frame is as it was); else the boxes
+// recomposed go to *rects (merged, clipped to the frame, never empty).
+bool ComposeFrame(FrameBuffer& frame, std::vector<FrameRect>* rects);
+// Composes everything into `frame` from scratch, leaving the change tracking alone (tests).
+void ComposeFrameFull(FrameBuffer& frame);
 // Steps the sprite cell animations (the render family implements it); before composing.
 void AnimationsStep();
 // Ends every cell animation (VelUninit).
@@ -99,6 +111,9 @@ const FrameBuffer& LastPresented();
 // Counts the frames handed over as presented (read under the render lock): caches of things
 // made from the presented frame key on it.
 uint32_t PresentedSerial();
+// Tells the thumbnail cache which boxes of the presented frame changed with that serial
+// (the render family implements it; under the render lock).
+void ThumbnailNoteChanged(const std::vector<FrameRect>& rects, uint32_t serial);
 
 // One frame of the loop: pump, sample input, tasks, compose, present. Returns false once the
 // loop has ended.

@@ -56,6 +56,7 @@ struct LoopState {
   std::string shot_dir;         // VEL_SHOTS
   uint32_t shot_every = 1;
   bool work_sync = false;       // headless tests: each frame waits for the work queue
+  bool work_sync_replay = false;  // ...turned on by VEL_INPUT for this VelInit
   std::atomic<int> window_mode{0};
   std::atomic<bool> window_mode_locked{false};
   std::atomic<int> effects_enabled{1};
@@ -97,7 +98,14 @@ void PaceFrame() {
   auto now = steady_clock::now();
   if (g.next_frame.time_since_epoch().count() == 0 || now - g.next_frame > milliseconds(100)) g.next_frame = now;
   g.next_frame += period;
-  if (g.next_frame > now) std::this_thread::sleep_until(g.next_frame);
+  if (g.next_frame <= now) return;
+  // Idle or not, wait for the frame time: window events are taken in as they come (the SDL
+  // driver sleeps in the event wait), so nothing spins.
+  if (Present().wait_until) {
+    Present().wait_until(duration_cast<nanoseconds>(g.next_frame.time_since_epoch()).count(), InputModelSink());
+    if (steady_clock::now() >= g.next_frame) return;
+  }
+  std::this_thread::sleep_until(g.next_frame);
 }
 
 }  // namespace
@@ -120,18 +128,66 @@ uint32_t FrameCount() { return g.frames; }
 
 // Default composition until sprites exist: a black frame. The render family defines the
 // real one (a strong symbol replaces this weak one inside libvel.so).
-__attribute__((weak)) void ComposeFrame(FrameBuffer& frame) {
+__attribute__((weak)) bool ComposeFrame(FrameBuffer& frame, std::vector<FrameRect>* rects) {
+  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
+  rects->assign(1, FrameRect{0, 0, frame.width, frame.height});
+  return true;
+}
+__attribute__((weak)) void ComposeFrameFull(FrameBuffer& frame) {
   std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
 }
 
 __attribute__((weak)) void RenderShutdown() {}
+__attribute__((weak)) void ThumbnailNoteChanged(const std::vector<FrameRect>&, uint32_t) {}
 __attribute__((weak)) void AnimationsStep() {}
 __attribute__((weak)) void AnimationsClear() {}
 
+uint32_t g_composed_frames = 0;   // compositions that changed something
+uint32_t g_presented_frames = 0;  // frames handed to the driver
+int64_t g_composed_area = 0;      // pixels recomposed by the last composition
+
+int64_t AreaOf(const std::vector<FrameRect>& rects) {
+  int64_t a = 0;
+  for (const FrameRect& r : rects) a += static_cast<int64_t>(r.x1 - r.x0) * (r.y1 - r.y0);
+  return a;
+}
+
+// Rows of the dirty boxes from the frame into the presented picture; false when it was
+// copied whole instead.
+bool CopyRects(const std::vector<FrameRect>& rects) {
+  if (g_presented.width != g_frame.width || g_presented.height != g_frame.height ||
+      g_presented.pixels.size() != g_frame.pixels.size()) {
+    g_presented = g_frame;
+    return false;
+  }
+  for (const FrameRect& r : rects)
+    for (int y = r.y0; y < r.y1; ++y) {
+      size_t at = static_cast<size_t>(y) * g_frame.width + r.x0;
+      std::memcpy(g_presented.pixels.data() + at, g_frame.pixels.data() + at, static_cast<size_t>(r.x1 - r.x0) * 4);
+    }
+  return true;
+}
+
 void ComposeNow() {
   RenderHold lock;
-  ComposeFrame(g_frame);
+  std::vector<FrameRect> rects;
+  if (ComposeFrame(g_frame, &rects)) {
+    ++g_composed_frames;
+    g_composed_area = AreaOf(rects);
+  }
 }
+
+void ComposeFullInto(FrameBuffer& out) {
+  RenderHold lock;
+  out.width = g_frame.width;
+  out.height = g_frame.height;
+  out.pixels.assign(g_frame.pixels.size(), 0xFF000000u);
+  ComposeFrameFull(out);
+}
+
+uint32_t ComposedFrames() { return g_composed_frames; }
+uint32_t PresentedFrames() { return g_presented_frames; }
+int64_t ComposedArea() { return g_composed_area; }
 
 bool LoopStart() {
   if (!g.initialised) return false;
@@ -157,7 +213,8 @@ bool RunOneFrame() {
   InputSampleFrame();
   using namespace std::chrono;
   steady_clock::time_point now;
-  bool present;
+  bool present = false;
+  static std::vector<FrameRect> rects;
   {
     RenderHold lock;
     ButtonSetsFrame();  // part of the input sample: the tasks read its reactions
@@ -177,20 +234,27 @@ bool RunOneFrame() {
       g.current_task = 0;
     }
     AnimationsStep();
-    ComposeFrame(g_frame);
-    // Unlimited frame rate (skipping): present at most every 16 ms.
+    // Unlimited frame rate (skipping): present at most every 16 ms, and compose only the
+    // frames presented (changes add up until then). Headless composes every frame.
     now = steady_clock::now();
-    present = g.frame_rate > 0 || HeadlessActive() || now - g.last_present >= milliseconds(16);
-    // Jobs read the presented picture under the lock (back-buffer copies, screen effects), so
-    // it changes hands here. The screen gets the frame once the lock is left: only this thread
-    // writes the frame, and a vsync wait must not keep the work thread out.
-    if (present) {
-      g_presented = g_frame;
+    bool due = g.frame_rate > 0 || HeadlessActive() || now - g.last_present >= milliseconds(16);
+    // Nothing changed: nothing is composed or presented.
+    if (due && ComposeFrame(g_frame, &rects)) {
+      ++g_composed_frames;
+      g_composed_area = AreaOf(rects);
+      present = true;
+      // Jobs read the presented picture under the lock (back-buffer copies, screen effects),
+      // so it changes hands here. The screen gets the frame once the lock is left: only this
+      // thread writes the frame, and a vsync wait must not keep the work thread out.
+      bool in_place = CopyRects(rects);
       ++g_presented_serial;
+      ThumbnailNoteChanged(in_place ? rects : std::vector<FrameRect>{{0, 0, g_frame.width, g_frame.height}},
+                           g_presented_serial);
     }
   }
   if (present) {
-    Present().present(g_frame.pixels.data(), g_frame.width, g_frame.height);
+    Present().present(g_frame.pixels.data(), g_frame.width, g_frame.height, rects.data(), static_cast<int>(rects.size()));
+    ++g_presented_frames;
     g.last_present = now;
   }
   ++g.frames;
@@ -284,7 +348,13 @@ VEL_API int VelInit(const VelInitParams* p) {
   ++vel::g_presented_serial;
   vel::TimeRefresh();
   vel::InputReset();
-  if (headless) vel::InputReplayLoad();
+  if (headless) {
+    vel::InputReplayLoad();
+    // A scripted player sees the same game every run: background jobs (voices opened on the work
+    // thread) finish within the frame they were started in, as they would on an idle machine.
+    const char* input = std::getenv("VEL_INPUT");
+    if (input != nullptr && *input != 0 && !g.work_sync) g.work_sync = g.work_sync_replay = true;
+  }
   if (g.present->set_vsync) g.present->set_vsync(g.frame_rate > 0 && g.params.dwExtra[2] != 0);
   g.initialised = true;
   vel::AudioStart(headless);
@@ -305,6 +375,7 @@ VEL_API int VelRun() {
 }
 
 VEL_API void VelUninit() {
+  if (g.work_sync_replay) g.work_sync = g.work_sync_replay = false;
   if (!g.initialised) return;
   vel::LoopFinish();
   vel::AudioStop();  // the output closes before the sounds are freed

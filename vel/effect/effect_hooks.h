@@ -14,10 +14,15 @@ namespace vel::effect {
 void TransitionsBeginFrame(const std::vector<render::Sprite*>& list);
 // Called for each sprite of the list in turn: true when the sprite belongs to a transition, which
 // has then drawn the pair at this place (or will draw it at its partner's).
-bool TransitionDrawAt(render::Sprite* s, FrameBuffer& frame);
+bool TransitionDrawAt(render::Sprite* s, FrameBuffer& frame, const render::ComposeBox& clip);
+// After TransitionsBeginFrame: what the sprite's part in a transition looks like this frame
+// (0: none), for the compositor's change tracking.
+uint64_t TransitionKeyOf(const render::Sprite* s);
 
 // Lays the running whole-screen effect over the composed live scene.
 void ScreenEffectApply(FrameBuffer& frame);
+// True while a whole-screen effect is set (the compositor then composes every frame whole).
+bool ScreenEffectActive();
 
 // The render target is going away: the screen effect ends (transition handles stay valid; their
 // sprites go with the target).

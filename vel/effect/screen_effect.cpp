@@ -199,6 +199,11 @@ void ScreenEffectApply(FrameBuffer& frame) {
   Mix(frame.pixels.data(), frame.width, frame.height, w);
 }
 
+bool ScreenEffectActive() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_fx.bActive;
+}
+
 void EffectsReset() {
   std::lock_guard<std::mutex> lock(g_mutex);
   End();

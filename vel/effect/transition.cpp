@@ -73,18 +73,18 @@ void PasteBox(const std::vector<uint32_t>& from, FrameBuffer& frame, const rende
                 static_cast<size_t>(bw) * 4);
 }
 
-void DrawPair(const Pair& p, FrameBuffer& frame) {
+void DrawPair(const Pair& p, FrameBuffer& frame, const render::ComposeBox& clip) {
   if (p.w >= 256) {  // done: the new picture alone
-    if (p.neu) render::ComposeOne(*p.neu, frame, 256);
+    if (p.neu) render::ComposeOne(*p.neu, frame, 256, clip);
     return;
   }
   if (p.w == 0) {
-    if (p.old) render::ComposeOne(*p.old, frame, 256);
+    if (p.old) render::ComposeOne(*p.old, frame, 256, clip);
     return;
   }
   if (p.mode == 1 && p.neu) {  // new fades in over the old picture
-    if (p.old) render::ComposeOne(*p.old, frame, 256);
-    render::ComposeOne(*p.neu, frame, p.w);
+    if (p.old) render::ComposeOne(*p.old, frame, 256, clip);
+    render::ComposeOne(*p.neu, frame, p.w, clip);
     return;
   }
   // Crossfade (or a fade-out when there is no new picture) over the union of the two boxes.
@@ -95,15 +95,16 @@ void DrawPair(const Pair& p, FrameBuffer& frame) {
   render::ComposeBox u = has_old ? bo : bn;
   if (has_old && has_new)
     u = render::ComposeBox{std::min(bo.x0, bn.x0), std::min(bo.y0, bn.y0), std::max(bo.x1, bn.x1), std::max(bo.y1, bn.y1)};
+  if (!render::BoxClip(u, clip, &u)) return;
   CopyBox(&g_saved, frame, u);  // D
   const std::vector<uint32_t>* a = &g_saved;
   if (has_old) {
-    render::ComposeOne(*p.old, frame, 256);
+    render::ComposeOne(*p.old, frame, 256, u);
     CopyBox(&g_old_over, frame, u);  // old over D
     a = &g_old_over;
     PasteBox(g_saved, frame, u);
   }
-  if (has_new) render::ComposeOne(*p.neu, frame, 256);  // the frame holds new over D (or D)
+  if (has_new) render::ComposeOne(*p.neu, frame, 256, u);  // the frame holds new over D (or D)
   int bw = u.x1 - u.x0;
   for (int y = u.y0; y < u.y1; ++y) {
     uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width + u.x0;
@@ -151,12 +152,29 @@ void TransitionsBeginFrame(const std::vector<render::Sprite*>& list) {
   }
 }
 
-bool TransitionDrawAt(render::Sprite* s, FrameBuffer& frame) {
+bool TransitionDrawAt(render::Sprite* s, FrameBuffer& frame, const render::ComposeBox& clip) {
   if (g_members.empty()) return false;
   auto it = g_members.find(s);
   if (it == g_members.end()) return false;
-  if (it->second.anchor) DrawPair(g_pairs[it->second.pair], frame);
+  if (it->second.anchor) DrawPair(g_pairs[it->second.pair], frame, clip);
   return true;
+}
+
+uint64_t TransitionKeyOf(const render::Sprite* s) {
+  if (g_members.empty()) return 0;
+  auto it = g_members.find(const_cast<render::Sprite*>(s));
+  if (it == g_members.end()) return 0;
+  // What the pair draws here changes with the progress, and the pair is drawn at its anchor's
+  // depth: both go into the key, so both members are redrawn when either changes.
+  const Pair& p = g_pairs[it->second.pair];
+  const render::Sprite* partner = p.neu == s ? p.old : p.neu;
+  uint64_t k = 1 + p.w;
+  k = k * 3 + static_cast<uint64_t>(p.mode);
+  k = k * 2 + (it->second.anchor ? 1 : 0);
+  k = k * 0x9E3779B97F4A7C15ull + (partner ? partner->qwSerial : 0);
+  k = k * 0x9E3779B97F4A7C15ull + static_cast<uint32_t>(partner ? partner->nPriority : 0);
+  k = k * 0x9E3779B97F4A7C15ull + (p.neu == s ? 1 : 2);
+  return k | 1;  // never 0 (none)
 }
 
 }  // namespace vel::effect

@@ -3,6 +3,7 @@
 // injected input, the composed frame readable, log lines capturable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include <vel/api.h>
@@ -46,6 +47,18 @@ VEL_API void VelHeadlessCompose();
 VEL_API void VelHeadlessSetDebug(int on);
 // The window title last set (VelWindowSetTitle), CP932, as a window would show it.
 VEL_API const char* VelHeadlessWindowTitle();
+// Composes everything from scratch into out (capacity in pixels, at least width x height),
+// leaving the frame and the change tracking alone: what the dirty composition must equal.
+// 1 on success.
+VEL_API int VelHeadlessComposeFull(uint32_t* out, size_t capacity);
+// Counts since start-up: compositions that changed something, and frames handed to the
+// driver (a frame with nothing changed is neither).
+VEL_API uint32_t VelHeadlessComposedFrames();
+VEL_API uint32_t VelHeadlessPresentedFrames();
+// The next composition recomposes all of the frame (benchmarks of a full composition).
+VEL_API void VelHeadlessMarkScreenDirty();
+// Pixels the last composition recomposed (the area of its boxes).
+VEL_API int64_t VelHeadlessComposedArea();
 
 // Log capture: every line (before the level filter) goes to hook as well; nullptr removes it.
 // Error lines repeated within a frame past the first 200 come as one summary at its end.

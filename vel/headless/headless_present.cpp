@@ -1,10 +1,12 @@
 // The headless drivers: no window, input injected by the test (or nobody), frames kept in
 // memory. Complete enough to play a game without a display.
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
 #include "vel/core/internal.h"
 #include "vel/headless/control.h"
+#include "vel/render/dirty.h"
 
 namespace vel {
 
@@ -15,6 +17,10 @@ void ManualTimeAdvance(uint32_t ms);
 uint32_t ManualTimeGet();
 uint32_t FrameCount();
 void ComposeNow();
+void ComposeFullInto(FrameBuffer& out);
+uint32_t ComposedFrames();
+uint32_t PresentedFrames();
+int64_t ComposedArea();
 void SetAllocFailAt(int n);
 bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
 
@@ -72,7 +78,7 @@ void Pump(const InputSink& sink) {
   }
 }
 
-void PresentFrame(const uint32_t*, int, int) { g_composed = true; }
+void PresentFrame(const uint32_t*, int, int, const FrameRect*, int) { g_composed = true; }
 void GetWindowRect(int* x, int* y, int* w, int* h) {
   *x = g_window_x;
   *y = g_window_y;
@@ -81,7 +87,7 @@ void GetWindowRect(int* x, int* y, int* w, int* h) {
 }
 
 const PresentDriver kHeadless{"headless", Init, Shutdown, Pump, PresentFrame, nullptr, nullptr,
-                              nullptr, GetWindowRect, nullptr, nullptr};
+                              nullptr, GetWindowRect, nullptr, nullptr, nullptr};
 
 }  // namespace
 
@@ -128,6 +134,20 @@ VEL_API void VelHeadlessCompose() {
   vel::ComposeNow();
   vel::g_composed = true;
 }
+
+VEL_API int VelHeadlessComposeFull(uint32_t* out, size_t capacity) {
+  if (out == nullptr) return 0;
+  vel::FrameBuffer f;
+  vel::ComposeFullInto(f);
+  if (f.pixels.empty() || capacity < f.pixels.size()) return 0;
+  std::copy(f.pixels.begin(), f.pixels.end(), out);
+  return 1;
+}
+
+VEL_API uint32_t VelHeadlessComposedFrames() { return vel::ComposedFrames(); }
+VEL_API uint32_t VelHeadlessPresentedFrames() { return vel::PresentedFrames(); }
+VEL_API int64_t VelHeadlessComposedArea() { return vel::ComposedArea(); }
+VEL_API void VelHeadlessMarkScreenDirty() { vel::render::DirtyMarkScreen(); }
 
 VEL_API void VelHeadlessSetLogHook(VelHeadlessLogHook hook, void* user) { vel::SetLogHook(hook, user); }
 

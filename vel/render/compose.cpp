@@ -15,6 +15,7 @@
 #include "vel/render/band_pool.h"
 #include "vel/render/blend.h"
 #include "vel/render/compose.h"
+#include "vel/render/dirty.h"
 #include "vel/render/sprite.h"
 #include "vel/render/sprite_quad.h"
 
@@ -26,22 +27,45 @@ namespace {
 constexpr int64_t kBandArea = 1 << 16;
 constexpr int kMinBandRows = 16;
 
-// Brings the compositor's cache of the sprite up to date and returns the bits to draw from
-// (premultiplied, filtered, colour-modulated; pitch = image width).
+bool RectContains(const VelRect& outer, const VelRect& in) {
+  return outer.left <= in.left && outer.top <= in.top && outer.right >= in.right && outer.bottom >= in.bottom &&
+         outer.left < outer.right && outer.top < outer.bottom;
+}
+
+// Brings the compositor's cache of the sprite up to date for the part of the image its rect
+// shows, and returns the bits to draw from (premultiplied, filtered, colour-modulated; pitch =
+// image width). Only that part is premultiplied: a text sprite is a large image of which a
+// line or two shows, and it changes every line.
 const uint32_t* CacheBits(Sprite& s) {
   uint32_t rgb = s.dwColor & 0xFFFFFFu;
-  if (s.qwCacheVersion == s.qwPixelVersion && s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters &&
-      s.dwCacheMosaic == s.dwMosaic)
-    return s.bCacheIsPixels ? s.pixels.data() : s.premul.data();
+  const int W = s.nImageW;
+  VelRect need{std::max(s.rcSource.left, 0), std::max(s.rcSource.top, 0), std::min(s.rcSource.right, W),
+               std::min(s.rcSource.bottom, s.nImageH)};
+  bool same = s.qwCacheVersion == s.qwPixelVersion && s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters &&
+              s.dwCacheMosaic == s.dwMosaic;
+  if (same && RectContains(s.rcCacheValid, need)) return s.bCacheIsPixels ? s.pixels.data() : s.premul.data();
+  // What shows now, with what was valid before when nothing else changed; a mosaic averages
+  // blocks of the whole image.
+  VelRect r = need;
+  if (same && s.rcCacheValid.left < s.rcCacheValid.right && s.rcCacheValid.top < s.rcCacheValid.bottom)
+    r = VelRect{std::min(r.left, s.rcCacheValid.left), std::min(r.top, s.rcCacheValid.top),
+                std::max(r.right, s.rcCacheValid.right), std::max(r.bottom, s.rcCacheValid.bottom)};
+  if (s.dwMosaic) r = VelRect{0, 0, W, s.nImageH};
   s.qwCacheVersion = s.qwPixelVersion;
   s.dwCacheRgb = rgb;
   s.dwCacheFilters = s.dwFilters;
   s.dwCacheMosaic = s.dwMosaic;
-  size_t n = s.pixels.size();
+  s.rcCacheValid = r;
+  const size_t n = s.pixels.size();
+  const int rw = r.right - r.left;
+  auto row_at = [&](std::vector<uint32_t>& v, int y) { return v.data() + static_cast<size_t>(y) * W + r.left; };
   bool plain = s.dwFilters == 0 && s.dwMosaic == 0;
   if (plain && rgb == 0xFFFFFFu) {
     bool opaque = true;
-    for (size_t i = 0; i < n && opaque; ++i) opaque = (s.pixels[i] >> 24) == 255;
+    for (int y = r.top; y < r.bottom && opaque; ++y) {
+      const uint32_t* row = row_at(s.pixels, y);
+      for (int x = 0; x < rw && opaque; ++x) opaque = (row[x] >> 24) == 255;
+    }
     if (opaque) {
       // Opaque and unmodulated: premultiplied already.
       s.bCacheIsPixels = true;
@@ -52,22 +76,29 @@ const uint32_t* CacheBits(Sprite& s) {
   }
   s.bCacheIsPixels = false;
   s.premul.resize(n);
-  const uint32_t* from = s.pixels.data();
+  std::vector<uint32_t>* from = &s.pixels;
   if (!plain) {
-    std::memcpy(s.premul.data(), s.pixels.data(), n * 4);
     if (s.dwMosaic) {
+      std::memcpy(s.premul.data(), s.pixels.data(), n * 4);
       int level = 31 - __builtin_clz(s.dwMosaic);  // the largest level in the set
-      MosaicImage(s.premul.data(), s.nImageW, s.nImageH, level);
+      MosaicImage(s.premul.data(), W, s.nImageH, level);
+    } else {
+      for (int y = r.top; y < r.bottom; ++y) std::memcpy(row_at(s.premul, y), row_at(s.pixels, y), static_cast<size_t>(rw) * 4);
     }
-    FilterRow(s.dwFilters, s.premul.data(), static_cast<int>(n));
-    from = s.premul.data();
+    for (int y = r.top; y < r.bottom; ++y) FilterRow(s.dwFilters, row_at(s.premul, y), rw);
+    from = &s.premul;
   }
-  // Rows are contiguous (pitch = width): one pass over the whole image.
   bool opaque = true;
-  constexpr size_t kChunk = 1 << 20;
-  for (size_t at = 0; at < n; at += kChunk) {
-    int len = static_cast<int>(std::min(kChunk, n - at));
-    opaque = PremultiplyRow(s.premul.data() + at, from + at, len, rgb) && opaque;
+  if (rw == W) {
+    // Whole rows are contiguous (pitch = width): one pass in large chunks.
+    constexpr size_t kChunk = 1 << 20;
+    const size_t first = static_cast<size_t>(r.top) * W, count = static_cast<size_t>(r.bottom - r.top) * W;
+    for (size_t at = 0; at < count; at += kChunk) {
+      int len = static_cast<int>(std::min(kChunk, count - at));
+      opaque = PremultiplyRow(s.premul.data() + first + at, from->data() + first + at, len, rgb) && opaque;
+    }
+  } else {
+    for (int y = r.top; y < r.bottom; ++y) opaque = PremultiplyRow(row_at(s.premul, y), row_at(*from, y), rw, rgb) && opaque;
   }
   s.bCacheOpaque = opaque;
   return s.premul.data();
@@ -226,6 +257,89 @@ void DrawSprite(const Draw& d, FrameBuffer& frame) {
   });
 }
 
+bool Drawable(const Sprite* s) {
+  return s != nullptr && s->bVisible && !s->pixels.empty() && s->nKind != VEL_SPRITE_INFO && (s->dwColor >> 24) != 0 &&
+         s->DisplayW() > 0 && s->DisplayH() > 0;
+}
+
+// The drawable sprites, farthest first: higher priority numbers, and among equals the older
+// sprite. A raw pointer is enough: a release waits for the draw mutex before it lets go.
+void DrawList(std::vector<Sprite*>* list, std::vector<Sprite*>* all) {
+  for (uint32_t h : Sprites().Handles()) {
+    Sprite* s = Sprites().Get(h).get();
+    if (s == nullptr) continue;
+    if (all) all->push_back(s);
+    if (Drawable(s)) list->push_back(s);
+  }
+  std::sort(list->begin(), list->end(), [](const Sprite* a, const Sprite* b) {
+    if (a->nPriority != b->nPriority) return a->nPriority > b->nPriority;
+    return a->qwSerial < b->qwSerial;
+  });
+}
+
+DrawKey KeyOf(const Sprite& s) {
+  DrawKey k{};  // no padding (static_assert): bytewise compares see only the fields
+  k.bDrawn = Drawable(&s) ? 1 : 0;
+  if (!k.bDrawn) return k;  // a hidden sprite looks the same whatever its fields
+  k.qwPixelVersion = s.qwPixelVersion;
+  k.qwTransition = effect::TransitionKeyOf(&s);
+  k.fX = s.fX;
+  k.fY = s.fY;
+  k.fZ = s.fZ;
+  k.fOffX = s.fOffX;
+  k.fOffY = s.fOffY;
+  k.fScale = s.fScale;
+  k.fRotX = s.fRotX;
+  k.fRotY = s.fRotY;
+  k.fRotZ = s.fRotZ;
+  k.nCenterX = s.nCenterX;
+  k.nCenterY = s.nCenterY;
+  k.rcSource = s.rcSource;
+  k.nImageW = s.nImageW;
+  k.nImageH = s.nImageH;
+  k.dwColor = s.dwColor;
+  k.nMode = s.nMode;
+  k.dwFilters = s.dwFilters;
+  k.dwMosaic = s.dwMosaic;
+  k.nPriority = s.nPriority;
+  return k;
+}
+
+// Recomposes the box: black, then every listed sprite that reaches into it, farthest first.
+void DrawRect(const std::vector<Sprite*>& list, FrameBuffer& frame, const ComposeBox& r) {
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+    std::fill(row + r.x0, row + r.x1, 0xFF000000u);
+  }
+  for (Sprite* s : list) {
+    // A screen wave shifts what lies behind its priority (it always recomposes the whole frame).
+    effect::RasterBeforeSprite(*s, frame);
+    if (effect::TransitionDrawAt(s, frame, r)) continue;
+    ComposeBox c;
+    if (!s->bHasBox || !BoxClip(s->lastBox, r, &c)) continue;
+    Draw d;
+    if (!Place(*s, frame, &d)) continue;
+    ComposeBox dc;
+    if (!BoxClip(ComposeBox{d.x0, d.y0, d.x1, d.y1}, r, &dc)) continue;
+    d.x0 = dc.x0;
+    d.y0 = dc.y0;
+    d.x1 = dc.x1;
+    d.y1 = dc.y1;
+    DrawSprite(d, frame);
+  }
+}
+
+bool FrameOk(const FrameBuffer& frame) {
+  return frame.width > 0 && frame.height > 0 && frame.pixels.size() >= static_cast<size_t>(frame.width) * frame.height;
+}
+
+// Sprites' boxes as of now (tests' full composition, which keeps the tracking as it is).
+struct BoxSave {
+  Sprite* s;
+  bool has;
+  ComposeBox box;
+};
+
 }  // namespace
 
 bool ComposeBoxOf(Sprite& s, const FrameBuffer& frame, ComposeBox* box) {
@@ -235,40 +349,87 @@ bool ComposeBoxOf(Sprite& s, const FrameBuffer& frame, ComposeBox* box) {
   return true;
 }
 
-void ComposeOne(Sprite& s, FrameBuffer& frame, uint32_t weight) {
+void ComposeOne(Sprite& s, FrameBuffer& frame, uint32_t weight, const ComposeBox& clip) {
   Draw d;
   if (!Place(s, frame, &d)) return;
+  ComposeBox c;
+  if (!BoxClip(ComposeBox{d.x0, d.y0, d.x1, d.y1}, clip, &c)) return;
+  d.x0 = c.x0;
+  d.y0 = c.y0;
+  d.x1 = c.x1;
+  d.y1 = c.y1;
   if (weight < 256) d.opacity = (d.opacity * weight + 128) >> 8;
   if (d.opacity == 0) return;
   DrawSprite(d, frame);
 }
 
-void ComposeSprites(FrameBuffer& frame) {
-  std::fill(frame.pixels.begin(), frame.pixels.end(), 0xFF000000u);
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height)
-    return;
+bool ComposeSprites(FrameBuffer& frame, bool full, std::vector<ComposeBox>* rects) {
+  rects->clear();
+  if (!FrameOk(frame)) return false;
+  const ComposeBox screen{0, 0, frame.width, frame.height};
   std::lock_guard<std::mutex> lock(DrawMutex());
-  std::vector<Sprite*> list;
-  for (uint32_t h : Sprites().Handles()) {
-    // A raw pointer is enough here: a release waits for the draw mutex before it lets go.
-    Sprite* s = Sprites().Get(h).get();
-    if (s == nullptr || !s->bVisible || s->pixels.empty() || s->nKind == VEL_SPRITE_INFO) continue;
-    if ((s->dwColor >> 24) == 0 || s->DisplayW() <= 0 || s->DisplayH() <= 0) continue;
-    list.push_back(s);
-  }
-  // Farthest first: higher priority numbers, and among equals the older sprite.
-  std::sort(list.begin(), list.end(), [](const Sprite* a, const Sprite* b) {
-    if (a->nPriority != b->nPriority) return a->nPriority > b->nPriority;
-    return a->qwSerial < b->qwSerial;
-  });
+  std::vector<Sprite*> list, all;
+  DrawList(&list, &all);
   effect::TransitionsBeginFrame(list);
   effect::RasterBeginFrame();
+  // A raster wave changes its area every frame: while one runs, and once after, all of the
+  // frame is recomposed (the wave's shifted rows and widened sprites included).
+  std::vector<ComposeBox> waves;
+  effect::RasterDirtyAreas(frame, &waves);
+  static bool waves_last = false;
+  const bool waves_now = !waves.empty();
+  full = full || waves_now || waves_last;
+  waves_last = waves_now;
+  // Every sprite whose look changed: its old box and its new one.
+  std::vector<ComposeBox> boxes;
+  bool marked_full = false;
+  DirtyTake(&boxes, &marked_full);
+  full = full || marked_full;
+  for (Sprite* s : all) {
+    DrawKey k = KeyOf(*s);
+    if (!s->bMarked && std::memcmp(&k, &s->lastKey, sizeof k) == 0) continue;
+    s->bMarked = false;
+    if (s->bHasBox) boxes.push_back(s->lastBox);
+    s->lastKey = k;
+    s->bHasBox = k.bDrawn && ComposeBoxOf(*s, frame, &s->lastBox);
+    if (s->bHasBox) boxes.push_back(s->lastBox);
+  }
+  if (full) {
+    boxes.assign(1, screen);
+  } else {
+    // Boxes are clipped to the frame already; a box of a sprite released since counts too.
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(),
+                               [&](ComposeBox& b) { return !BoxClip(b, screen, &b); }),
+                boxes.end());
+    if (boxes.empty()) {
+      effect::RasterEndFrame(frame);
+      return false;
+    }
+    DirtyMerge(&boxes, 8);
+  }
+  for (const ComposeBox& r : boxes) DrawRect(list, frame, r);
+  effect::RasterEndFrame(frame);
+  *rects = std::move(boxes);
+  return true;
+}
+
+void ComposeSpritesFull(FrameBuffer& frame) {
+  if (!FrameOk(frame)) return;
+  std::lock_guard<std::mutex> lock(DrawMutex());
+  std::vector<Sprite*> list;
+  DrawList(&list, nullptr);
+  effect::TransitionsBeginFrame(list);
+  effect::RasterBeginFrame();
+  std::vector<BoxSave> saved;
+  saved.reserve(list.size());
   for (Sprite* s : list) {
-    effect::RasterBeforeSprite(*s, frame);
-    if (effect::TransitionDrawAt(s, frame)) continue;
-    Draw d;
-    if (Place(*s, frame, &d)) DrawSprite(d, frame);
+    saved.push_back(BoxSave{s, s->bHasBox, s->lastBox});
+    s->bHasBox = ComposeBoxOf(*s, frame, &s->lastBox);
+  }
+  DrawRect(list, frame, ComposeBox{0, 0, frame.width, frame.height});
+  for (const BoxSave& b : saved) {
+    b.s->bHasBox = b.has;
+    b.s->lastBox = b.box;
   }
   effect::RasterEndFrame(frame);
 }
@@ -276,8 +437,19 @@ void ComposeSprites(FrameBuffer& frame) {
 }  // namespace vel::render
 
 namespace vel {
-void ComposeFrame(FrameBuffer& frame) {
-  render::ComposeSprites(frame);
-  effect::ScreenEffectApply(frame);
+bool ComposeFrame(FrameBuffer& frame, std::vector<FrameRect>* rects) {
+  // A whole-screen effect mixes all of the frame: while it runs, and once more after it ends,
+  // the frame is composed whole.
+  static bool effect_last = false;
+  bool effect_now = effect::ScreenEffectActive();
+  bool composed = render::ComposeSprites(frame, effect_now || effect_last, rects);
+  effect_last = effect_now;
+  if (composed && effect_now) effect::ScreenEffectApply(frame);
+  return composed;
+}
+
+void ComposeFrameFull(FrameBuffer& frame) {
+  render::ComposeSpritesFull(frame);
+  if (effect::ScreenEffectActive()) effect::ScreenEffectApply(frame);
 }
 }  // namespace vel

@@ -9,6 +9,7 @@
 #include "vel/core/internal.h"
 #include "vel/effect/effect_hooks.h"
 #include "vel/effect/raster_fx.h"
+#include "vel/render/dirty.h"
 #include "vel/image/image.h"
 
 namespace vel::render {
@@ -94,6 +95,7 @@ void SpriteDestroy(uint32_t h) {
   std::shared_ptr<Sprite> s = Sprites().Remove(h);
   if (!s) return;
   std::lock_guard<std::mutex> lock(DrawMutex());
+  if (s->bHasBox) DirtyMarkBox(s->lastBox);  // what it covered is redrawn without it
   s.reset();
 }
 

@@ -8,8 +8,28 @@
 
 #include <vel/sprite.h>
 #include "vel/core/handle_table.h"
+#include "vel/core/internal.h"
 
 namespace vel::render {
+
+using ComposeBox = FrameRect;  // frame pixels, clipped to the frame
+
+// Everything about a sprite that decides the pixels it draws: the compositor compares it with
+// the key of the last composition to find what changed. Compared bytewise (no padding).
+struct DrawKey {
+  uint64_t qwPixelVersion = 0;
+  uint64_t qwTransition = 0;  // its part in a running transition (0 = none)
+  float fX = 0, fY = 0, fZ = 0, fOffX = 0, fOffY = 0, fScale = 0, fRotX = 0, fRotY = 0, fRotZ = 0;
+  int nCenterX = 0, nCenterY = 0;
+  VelRect rcSource{};
+  int nImageW = 0, nImageH = 0;
+  uint32_t dwColor = 0;
+  int nMode = 0;
+  uint32_t dwFilters = 0, dwMosaic = 0;
+  int nPriority = 0;
+  int bDrawn = 0;  // shown, with pixels and a size
+};
+static_assert(sizeof(DrawKey) == 2 * 8 + 9 * 4 + 2 * 4 + 16 + 2 * 4 + 7 * 4, "DrawKey has padding");
 
 struct Sprite {
   int nKind = VEL_SPRITE_IMAGE;
@@ -43,7 +63,14 @@ struct Sprite {
   uint32_t dwCacheFilters = 0, dwCacheMosaic = 0;
   bool bCacheOpaque = false;
   bool bCacheIsPixels = false;   // nothing to premultiply: draw from the pixels themselves
+  VelRect rcCacheValid{};        // the image part the cache holds
   std::vector<uint32_t> premul;
+
+  // Dirty tracking: the key and frame box of the last composition.
+  DrawKey lastKey{};
+  bool bHasBox = false;
+  ComposeBox lastBox{};
+  bool bMarked = false;  // DirtyMarkSprite: redraw both boxes whatever the key says
 
   int DisplayW() const { return rcSource.right - rcSource.left; }
   int DisplayH() const { return rcSource.bottom - rcSource.top; }

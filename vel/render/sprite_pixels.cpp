@@ -12,6 +12,9 @@ VEL_API uint32_t* VelSpriteLock(VelHandle sprite, int* width, int* height) {
   if (s->pixels.empty()) return nullptr;
   if (width) *width = s->nImageW;
   if (height) *height = s->nImageH;
+  // Writes through the pointer show at the next composition even when no unlock follows
+  // (the pixel cache is renewed by the unlock).
+  s->bMarked = true;
   return s->pixels.data();
 }
 

@@ -1,11 +1,21 @@
-// The SDL2 presentation driver: one window, one streaming texture at the base-screen size,
-// scaled and letterboxed by the renderer's logical size, and the event pump.
+// The SDL2 presentation driver: one window and the event pump. With an accelerated renderer the
+// frame is one streaming texture scaled and letterboxed by the renderer's logical size; without
+// one (a GL that draws on the CPU, or software asked for) it goes to the window surface.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/cp932.h"
 #include "vel/core/internal.h"
+#include "vel/render/dirty.h"
 
 namespace vel {
 namespace {
@@ -15,6 +25,7 @@ SDL_Renderer* g_renderer = nullptr;
 SDL_Texture* g_texture = nullptr;
 int g_tex_w = 0, g_tex_h = 0;
 bool g_fullscreen = false;
+bool g_linear = false;  // scale quality on the surface path
 
 uint32_t KeyBit(SDL_Keycode k) {
   switch (k) {
@@ -49,6 +60,74 @@ bool VideoUp() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+// Renderer names that draw on the CPU behind a GL front (Mesa's software rasterisers).
+bool SoftwareGl() {
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (get == nullptr) return false;
+  const unsigned char* r = get(0x1F01);  // GL_RENDERER
+  if (r == nullptr) return false;
+  std::string name(reinterpret_cast<const char*>(r));
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer", "SWR"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// A render node or card of the kernel's DRM, or NVIDIA's own device.
+bool GpuDevicePresent() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind("renderD", 0) == 0 || n.rfind("card", 0) == 0) return true;
+  }
+  return std::filesystem::exists("/dev/nvidia0", ec);
+}
+
+// An accelerated renderer with the streaming frame texture; false: present through the window
+// surface instead (why goes to *why).
+bool OpenRenderer(const VelInitParams& p, std::string* why) {
+  // VEL_PRESENT=texture or =surface overrides the choice (measuring one path against the other).
+  const char* force = std::getenv("VEL_PRESENT");
+  bool force_texture = force && std::strcmp(force, "texture") == 0;
+  const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if ((force && std::strcmp(force, "surface") == 0) ||
+      (!force_texture && ((p.dwRenderFlags & 8) == 0 || (asked && SDL_strcasecmp(asked, "software") == 0)))) {
+    *why = "software asked for";
+    return false;
+  }
+  // No GPU device at all: a GL would be Mesa's software one, and only trying it would start
+  // its threads and take its memory for good.
+  if (!force_texture && !GpuDevicePresent()) {
+    *why = "no GPU device";
+    return false;
+  }
+  g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_ACCELERATED);
+  if (!g_renderer) {
+    *why = "no accelerated renderer";
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(g_renderer, &info);
+  std::string name = info.name ? info.name : "?";
+  bool soft = !force_texture && (!(info.flags & SDL_RENDERER_ACCELERATED) || name == "software" ||
+                                 (name.rfind("opengl", 0) == 0 && SoftwareGl()));
+  if (!soft) {
+    SDL_RenderSetLogicalSize(g_renderer, p.nScreenWidth, p.nScreenHeight);
+    g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.nScreenWidth,
+                                  p.nScreenHeight);
+    if (g_texture) {
+      *why = name;
+      return true;
+    }
+    *why = std::string("no frame texture: ") + SDL_GetError();
+  } else {
+    *why = "the renderer (" + name + ") draws on the CPU";
+  }
+  SDL_DestroyRenderer(g_renderer);
+  g_renderer = nullptr;
+  return false;
+}
+
 bool Init(const VelInitParams& p) {
   if (!VideoUp()) {
     std::fprintf(stderr, "vel: cannot open the display: %s\n", SDL_GetError());
@@ -57,6 +136,9 @@ bool Init(const VelInitParams& p) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, (p.dwRenderFlags & 1) ? "linear" : "nearest");
   // A drag held outside the window goes on reporting (a slider knob reaches its ends).
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "1");
+  // The window surface must be plain memory, not SDL's texture stand-in (GL again).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  g_linear = (p.dwRenderFlags & 1) != 0;
   std::string title = platform::Cp932ToUtf8(p.szTitle);
   Uint32 flags = SDL_WINDOW_RESIZABLE | (p.bFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   int w = p.nWindowWidth > 0 ? p.nWindowWidth : p.nScreenWidth;
@@ -69,28 +151,21 @@ bool Init(const VelInitParams& p) {
   // SDL starts text input with its video on desktops without a screen keyboard; an input
   // method would then take keys meant for the game. A text field starts it while it needs it.
   SDL_StopTextInput();
-  Uint32 rflags = (p.dwRenderFlags & 8) ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE;
-  g_renderer = SDL_CreateRenderer(g_window, -1, rflags);
-  if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
-  if (!g_renderer) {
-    std::fprintf(stderr, "vel: cannot create the renderer: %s\n", SDL_GetError());
-    SDL_DestroyWindow(g_window);
-    g_window = nullptr;
-    return false;
-  }
-  SDL_RenderSetLogicalSize(g_renderer, p.nScreenWidth, p.nScreenHeight);
-  g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.nScreenWidth,
-                                p.nScreenHeight);
-  if (!g_texture) {
-    std::fprintf(stderr, "vel: cannot create the frame texture: %s\n", SDL_GetError());
-    SDL_DestroyRenderer(g_renderer);
-    SDL_DestroyWindow(g_window);
-    g_renderer = nullptr;
-    g_window = nullptr;
-    return false;
-  }
   g_tex_w = p.nScreenWidth;
   g_tex_h = p.nScreenHeight;
+  std::string why;
+  if (OpenRenderer(p, &why)) {
+    VelDebugPrintf(16, 0, "vel: presenting through the GPU renderer %s", why.c_str());
+  } else if (SDL_GetWindowSurface(g_window) != nullptr) {
+    // Without a GPU a GL renderer redraws the scaled frame on the CPU every frame; the
+    // surface costs a copy of what changed.
+    VelDebugPrintf(16, 0, "vel: presenting through the window surface (%s)", why.c_str());
+  } else {
+    std::fprintf(stderr, "vel: cannot present (%s; no window surface: %s)\n", why.c_str(), SDL_GetError());
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+    return false;
+  }
   g_fullscreen = p.bFullScreen != 0;
   return true;
 }
@@ -105,9 +180,29 @@ void Shutdown() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// Where the frame goes in the window on the surface path: scaled to fit, centred.
+SDL_Rect Letterbox(int ww, int wh) {
+  if (ww <= 0 || wh <= 0) return SDL_Rect{0, 0, g_tex_w, g_tex_h};
+  double scale = std::min(double(ww) / g_tex_w, double(wh) / g_tex_h);
+  int dw = std::max(1, static_cast<int>(g_tex_w * scale + 0.5)), dh = std::max(1, static_cast<int>(g_tex_h * scale + 0.5));
+  return SDL_Rect{(ww - dw) / 2, (wh - dh) / 2, dw, dh};
+}
+
+// Window pixels to base-screen pixels. With a renderer its logical size has done it already.
+void ToBase(int* x, int* y) {
+  if (g_renderer || !g_window) return;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(g_window, &ww, &wh);
+  SDL_Rect d = Letterbox(ww, wh);
+  *x = static_cast<int>(std::floor(double(*x - d.x) * g_tex_w / d.w));
+  *y = static_cast<int>(std::floor(double(*y - d.y) * g_tex_h / d.h));
+}
+
 void Pump(const InputSink& sink) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  // One pump, then the queue: each SDL_PollEvent would ask the X server again.
+  SDL_PumpEvents();
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
       case SDL_QUIT:
         sink.quit();
@@ -128,18 +223,26 @@ void Pump(const InputSink& sink) {
       case SDL_KEYUP:
         if (uint32_t b = KeyBit(e.key.keysym.sym)) sink.key_up(b);
         break;
-      case SDL_MOUSEMOTION:
+      case SDL_MOUSEMOTION: {
         // With a logical size set, SDL reports base-screen coordinates (letterbox undone).
-        sink.mouse_move(e.motion.x, e.motion.y);
+        int x = e.motion.x, y = e.motion.y;
+        ToBase(&x, &y);
+        sink.mouse_move(x, y);
         break;
+      }
       case SDL_MOUSEBUTTONDOWN:
-        sink.mouse_move(e.button.x, e.button.y);
-        if (uint32_t b = MouseBit(e.button.button)) sink.key_down(b);
+      case SDL_MOUSEBUTTONUP: {
+        int x = e.button.x, y = e.button.y;
+        ToBase(&x, &y);
+        sink.mouse_move(x, y);
+        if (uint32_t b = MouseBit(e.button.button)) {
+          if (e.type == SDL_MOUSEBUTTONDOWN)
+            sink.key_down(b);
+          else
+            sink.key_up(b);
+        }
         break;
-      case SDL_MOUSEBUTTONUP:
-        sink.mouse_move(e.button.x, e.button.y);
-        if (uint32_t b = MouseBit(e.button.button)) sink.key_up(b);
-        break;
+      }
       case SDL_MOUSEWHEEL: {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         sink.wheel(-y);  // SDL: positive = away from the user
@@ -151,6 +254,9 @@ void Pump(const InputSink& sink) {
           sink.key_up(0xFFFFFFFFu);
         } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
           sink.mouse_leave();
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // Frames are presented only when something changed: the window needs one whole now.
+          render::DirtyMarkScreen();
         }
         break;
       default:
@@ -159,13 +265,75 @@ void Pump(const InputSink& sink) {
   }
 }
 
-void PresentFrame(const uint32_t* xrgb, int w, int h) {
-  if (!g_renderer || !g_texture || w != g_tex_w || h != g_tex_h) return;
-  SDL_UpdateTexture(g_texture, nullptr, xrgb, w * 4);
+// Sleeps in the event wait until the deadline, taking in events as they come.
+void WaitUntil(int64_t deadline_ns, const InputSink& sink) {
+  using namespace std::chrono;
+  for (;;) {
+    int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+    if (deadline_ns - now < 200000) return;  // the rest is slept by the loop
+    // Rounded up: one wake-up a frame, at most a millisecond late (the clock stays exact).
+    int64_t ms = (deadline_ns - now + 999999) / 1000000;
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) Pump(sink);
+  }
+}
+
+void PresentTexture(const uint32_t* xrgb, int w, const FrameRect* rects, int count) {
+  if (count <= 0) {
+    SDL_UpdateTexture(g_texture, nullptr, xrgb, w * 4);
+  } else {
+    for (int i = 0; i < count; ++i) {
+      const FrameRect& r = rects[i];
+      SDL_Rect sr{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+      SDL_UpdateTexture(g_texture, &sr, xrgb + static_cast<size_t>(r.y0) * w + r.x0, w * 4);
+    }
+  }
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
   SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
   SDL_RenderPresent(g_renderer);
+}
+
+void PresentSurface(const uint32_t* xrgb, int w, int h, const FrameRect* rects, int count) {
+  SDL_Surface* ws = SDL_GetWindowSurface(g_window);
+  if (ws == nullptr) return;
+  if (ws->w == w && ws->h == h) {
+    // Same size: the changed boxes are copied (and converted if the window wants another
+    // format), and only they are sent to the display.
+    FrameRect all{0, 0, w, h};
+    if (count <= 0) {
+      rects = &all;
+      count = 1;
+    }
+    std::vector<SDL_Rect> sent;
+    sent.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const FrameRect& r = rects[i];
+      uint8_t* dst = static_cast<uint8_t*>(ws->pixels) + static_cast<size_t>(r.y0) * ws->pitch +
+                     static_cast<size_t>(r.x0) * ws->format->BytesPerPixel;
+      SDL_ConvertPixels(r.x1 - r.x0, r.y1 - r.y0, SDL_PIXELFORMAT_RGB888, xrgb + static_cast<size_t>(r.y0) * w + r.x0,
+                        w * 4, ws->format->format, dst, ws->pitch);
+      sent.push_back(SDL_Rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0});
+    }
+    SDL_UpdateWindowSurfaceRects(g_window, sent.data(), static_cast<int>(sent.size()));
+    return;
+  }
+  // Scaled: the whole frame into the letterbox.
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(xrgb), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+  if (src == nullptr) return;
+  SDL_Rect d = Letterbox(ws->w, ws->h);
+  SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
+  if (!(g_linear && ws->format->format == SDL_PIXELFORMAT_RGB888 && SDL_SoftStretchLinear(src, nullptr, ws, &d) == 0))
+    SDL_BlitScaled(src, nullptr, ws, &d);
+  SDL_FreeSurface(src);
+  SDL_UpdateWindowSurface(g_window);
+}
+
+void PresentFrame(const uint32_t* xrgb, int w, int h, const FrameRect* rects, int count) {
+  if (!g_window || w != g_tex_w || h != g_tex_h) return;
+  if (g_renderer && g_texture)
+    PresentTexture(xrgb, w, rects, count);
+  else
+    PresentSurface(xrgb, w, h, rects, count);
 }
 
 void SetFullscreen(bool on) {
@@ -193,14 +361,22 @@ void SetVsync(bool on) {
 // Base-screen pixels to window pixels (the logical size scales and letterboxes); only while
 // the window has the focus, so a script never pulls the pointer out of another program.
 void WarpCursor(int x, int y) {
-  if (!g_window || !g_renderer || !(SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS)) return;
+  if (!g_window || !(SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS)) return;
   int wx = 0, wy = 0;
-  SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+  if (g_renderer) {
+    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+  } else {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(g_window, &ww, &wh);
+    SDL_Rect d = Letterbox(ww, wh);
+    wx = d.x + static_cast<int>(double(x) * d.w / g_tex_w);
+    wy = d.y + static_cast<int>(double(y) * d.h / g_tex_h);
+  }
   SDL_WarpMouseInWindow(g_window, wx, wy);
 }
 
 const PresentDriver kSdl{"sdl", Init, Shutdown, Pump, PresentFrame, SetFullscreen, SetTitle,
-                         SetCursorVisible, GetWindowRect, SetVsync, WarpCursor};
+                         SetCursorVisible, GetWindowRect, SetVsync, WarpCursor, WaitUntil};
 
 }  // namespace
 
