@@ -47,13 +47,15 @@ class DemoHistory : public sorvane_test::GameFolderFixture {
 TEST_F(DemoHistory, BackToTheChoiceOffersTheQuestionAgainAndTheOtherAnswerIsTaken) {
   Play("back_to_choice.txt");
   const EngineContext& ctx = root_->ctx;
-  bool back = false, droppedAfterBack = true, coffee = false;
+  bool back = false, droppedAfterBack = true, coffee = false, noneBeforeChoice = true;
   for (int frame = 0; frame < 2400 && !coffee; ++frame) {
     ASSERT_TRUE(Step()) << "the game ended at frame " << frame;
+    if (!Logged("SELECT[Tea", 16) && ctx.saveContext.dwPrevRawSize != 0) noneBeforeChoice = false;
     if (!back && Logged("load prev", 10)) back = true;
     coffee = Logged("SELECT[Coffee, please.]", 16);
     if (back && !coffee && ctx.saveContext.dwPrevRawSize != 0) droppedAfterBack = false;
   }
+  EXPECT_TRUE(noneBeforeChoice) << "no previous snapshot before the first choice";
   EXPECT_TRUE(Logged("SELECT[Tea, please.]", 16)) << "the first answer";
   EXPECT_TRUE(Logged("[1] is_prev_data", 10)) << "the menu asked, and the button was there";
   ASSERT_TRUE(back) << "\"Back to the choice\" was not clicked";
