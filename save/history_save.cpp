@@ -4,8 +4,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,14 +48,16 @@ bool HistoryNumberParse(const char* name, uint32_t* n) {
   return true;
 }
 
-// A history save's path, or "" after the level-0 line when it is too long.
-std::string PathChecked(uint32_t n, const char* what) {
-  std::string path = AdvHistorySavePath(n);
-  if (path.size() >= kHistoryPathLimit) {
-    VelDebugPrintf(0, 0, "%s [%s] - path not enough length or not found", what, path.c_str());
-    return std::string();
-  }
-  return path;
+// "hist….dat.tmp-<pid>" left by a write whose process is gone (killed before its rename); a
+// live writer's temporary is its own business.
+bool StaleTemporaryIs(const char* name) {
+  const char* tag = std::strstr(name, ".dat.tmp-");
+  if (tag == nullptr) return false;
+  char* end = nullptr;
+  const long pid = std::strtol(tag + 9, &end, 10);
+  if (end == tag + 9 || *end != 0 || pid <= 0) return false;
+  if (pid == static_cast<long>(::getpid())) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 bool Opens(const std::string& path) {
@@ -120,8 +124,7 @@ void AdvHistoryCounterRaise(EngineContext* ctx) {
     uint32_t n = 0;
     if (HistoryNumberParse(e->d_name, &n)) {
       if (n > counter) counter = n;
-    } else if (std::strncmp(e->d_name, "hist", 4) == 0 && std::strstr(e->d_name, ".dat.tmp-") != nullptr) {
-      // Left by a killed write (the single-instance lock says no other run is writing now).
+    } else if (std::strncmp(e->d_name, "hist", 4) == 0 && StaleTemporaryIs(e->d_name)) {
       ::unlinkat(::dirfd(dir), e->d_name, 0);
     }
   }

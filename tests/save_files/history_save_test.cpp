@@ -93,7 +93,9 @@ TEST_F(HistorySaveTest, AStaleCounterIsRaisedAtInitAndExistingFilesAreNeverRepla
   Play();  // hist 1 and 2
   const std::vector<uint8_t> one = FileBytes(Hist(1));
   for (uint32_t n = 3; n <= 5; ++n) FilePut(Hist(n), one);
-  FilePut(dir_ + "/hist00000006.dat.tmp-999999", {1, 2, 3});
+  FilePut(dir_ + "/hist00000006.dat.tmp-999999", {1, 2, 3});  // a writer long gone
+  const std::string live = dir_ + "/hist00000009.dat.tmp-" + std::to_string(::getppid());
+  FilePut(live, {4});  // a running process's write in progress stays
   FilePut(dir_ + "/save001.dat.tmp-999999", {1, 2, 3});  // not a history write: left alone
   FilePut(dir_ + "/histXYZ.dat", {1});
   std::vector<std::vector<uint8_t>> before;
@@ -105,6 +107,8 @@ TEST_F(HistorySaveTest, AStaleCounterIsRaisedAtInitAndExistingFilesAreNeverRepla
   EXPECT_TRUE(Logged("history counter raised from 2 to 5", 16));
   EXPECT_FALSE(Exists(dir_ + "/hist00000006.dat.tmp-999999"));
   EXPECT_TRUE(Exists(dir_ + "/save001.dat.tmp-999999"));
+  EXPECT_TRUE(Exists(live));
+  ::unlink(live.c_str());
   ClearLogs();
   AdvSavePointTake(ctx_, Label("second"));
   AdvHistorySave(ctx_);
@@ -192,7 +196,9 @@ TEST_F(HistorySaveTest, AMissingOrDamagedHistorySaveChangesNothingButClearsAnArm
     snap->script.dwScratch = ctx_->script.dwScratch;
     EXPECT_EQ(std::memcmp(snap, ctx_, sizeof *snap), 0) << "the context is as it was, the skip cleared";
     delete snap;
-    if (!c.bytes.empty()) EXPECT_EQ(FileBytes(Hist(c.n)), c.bytes) << "the file is left as it is";
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(FileBytes(Hist(c.n)), c.bytes) << "the file is left as it is";
+    }
   }
 }
 

@@ -143,7 +143,9 @@ TEST(WordRle, RoundTripsSeededInputsWithinTheWorstCaseBound) {
     Bytes back;
     ASSERT_EQ(Decode(coded, 0x200000, &back), WordRleStatus::kOk);
     ASSERT_EQ(back.size(), words * 4);
-    if (!in.empty()) EXPECT_EQ(std::memcmp(back.data(), in.data(), in.size()), 0);
+    if (!in.empty()) {
+      EXPECT_EQ(std::memcmp(back.data(), in.data(), in.size()), 0);
+    }
   }
 }
 
