@@ -1,6 +1,7 @@
 // Save files at 1280x720 with a typical held save point (filled memories and strings, a call
 // stack of 8, the full history block, a 128 x 72 thumbnail): a save with the flushes to disk
-// left out and with them, and the load of that slot to the restored, held-again state.
+// left out and with them, and the load of that slot to the restored, held-again state; the same
+// for a history save and history_load.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"
 #include "platform/file_io.h"
+#include "platform/native_path.h"
+#include "save/history_save.h"
 #include "save/save_commands.h"
 #include "save/save_file.h"
 #include "save/save_point.h"
@@ -80,6 +83,45 @@ void BM_Load(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMicrosecond);
+
+// A history save of the held point: a new numbered file each time (removed untimed), with the
+// flushes left out and with them.
+void HistorySaves(benchmark::State& state, bool flush) {
+  Scene& sc = TheScene();
+  platform::FileIoSeam seam = platform::FileIoSystemSeam();
+  seam.sync = NoSync;
+  if (!flush) platform::FileIoSeamSet(&seam);
+  sc.ctx()->words.bFaceBtnEnable = 1;
+  for (auto _ : state) {
+    AdvHistorySave(sc.ctx());
+    state.PauseTiming();
+    const uint32_t n = static_cast<uint32_t>(sc.ctx()->script.SystemMemory[kSystemWordHistoryCounter]);
+    std::filesystem::remove(platform::NativePathFromCp932(AdvHistorySavePath(n)));
+    state.ResumeTiming();
+  }
+  platform::FileIoSeamSet(nullptr);
+  sc.ctx()->words.bFaceBtnEnable = 0;
+}
+void BM_HistorySaveWithoutFlush(benchmark::State& state) { HistorySaves(state, false); }
+BENCHMARK(BM_HistorySaveWithoutFlush)->Unit(benchmark::kMicrosecond)->Iterations(300);
+void BM_HistorySaveWithFlush(benchmark::State& state) { HistorySaves(state, true); }
+BENCHMARK(BM_HistorySaveWithFlush)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
+// history_load: read, check, reset, restore, held again, input blocked.
+void BM_HistoryLoad(benchmark::State& state) {
+  Scene& sc = TheScene();
+  sc.ctx()->words.bFaceBtnEnable = 1;
+  AdvHistorySave(sc.ctx());
+  sc.ctx()->words.bFaceBtnEnable = 0;
+  const int32_t n = sc.ctx()->script.SystemMemory[kSystemWordHistoryCounter];
+  for (auto _ : state) {
+    state.PauseTiming();
+    VelHeadlessStep(16);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(AdvHistoryLoad(sc.ctx(), n));
+  }
+}
+BENCHMARK(BM_HistoryLoad)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -21,6 +21,12 @@ int AdvCmdSaveLock(EngineContext* ctx);
 int AdvCmdIsSaveLock(EngineContext* ctx);
 int AdvCmdIsPrevData(EngineContext* ctx);
 
+// History saves.
+int AdvCmdHistorySave(EngineContext* ctx);
+int AdvCmdHistoryLoad(EngineContext* ctx);
+int AdvCmdIsHistorySave(EngineContext* ctx);
+int AdvCmdHistsaveGetUsermemory(EngineContext* ctx);
+
 // Save information: what the next save points carry, and what a slot's file shows.
 int AdvCmdSaveSetTitle(EngineContext* ctx);
 int AdvCmdSaveSetThumbnailSize(EngineContext* ctx);

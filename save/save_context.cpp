@@ -1,5 +1,7 @@
 // The save context's buffers: made at engine init, kept across engine resets.
 #include "save/save_context_state.h"
+#include "save/history_save.h"
+#include "save/previous_snapshot.h"
 
 #include <cstring>
 
@@ -33,7 +35,7 @@ int AdvSaveContextInit(EngineContext* ctx) {
   s.dwCursor = 0;
   s.dwThumbBytes = static_cast<uint32_t>(s.nThumbWidth > 0 && s.nThumbHeight > 0 ? s.nThumbWidth * s.nThumbHeight * 4 : 0);
   s.lpSnapshot = static_cast<uint8_t*>(VelMemoryAlloc(kSnapshotBufferBytes, 1));
-  s.lpPrevious = static_cast<uint8_t*>(VelMemoryAlloc(kSnapshotBufferBytes, 1));
+  s.lpPrevious = static_cast<uint8_t*>(VelMemoryAlloc(kPreviousSnapshotCapacity, 1));
   s.lpSpare = static_cast<uint8_t*>(VelMemoryAlloc(kSnapshotBufferBytes, 1));
   // Never a zero-size request: the buffer exists even for an empty thumbnail.
   s.lpThumbPixels = static_cast<uint8_t*>(VelMemoryAlloc(s.dwThumbBytes ? s.dwThumbBytes : 4, 1));
@@ -42,6 +44,8 @@ int AdvSaveContextInit(EngineContext* ctx) {
     return 0;
   }
   s.dwThumbCapacity = s.dwThumbBytes ? s.dwThumbBytes : 4;
+  s.dwPrevCodedSize = 0;
+  AdvHistoryCounterRaise(ctx);
   return 1;
 }
 

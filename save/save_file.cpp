@@ -21,6 +21,7 @@
 #include "platform/native_path.h"
 #include <vel/vel.h>
 #include "save/save_context_state.h"
+#include "save/previous_snapshot.h"
 #include "save/save_point.h"
 
 namespace {
@@ -181,16 +182,24 @@ int AdvSaveFileRead(EngineContext* ctx, const char* path) {
 
 int AdvSaveLoad(EngineContext* ctx, int32_t slot) {
   SaveContext& s = ctx->saveContext;
-  ScriptRunner& r = ctx->script.runner;
   int read = 0;
   if (slot >= 0 && slot < kSaveSlotCount) {
     const std::string path = AdvSaveSlotPath(slot, false);
     VelDebugPrintf(10, 0, "load %s", path.c_str());
     read = AdvSaveFileRead(ctx, path.c_str());
   } else if (slot == kPreviousSnapshotSlot) {
-    // No previous snapshot is kept yet, so there is none to expand.
     VelDebugPrintf(10, 0, "load prev");
-    VelDebugPrintf(0, 0, "load error");
+    SnapshotError why{};
+    if (s.dwPrevRawSize == 0) {
+      VelDebugPrintf(0, 0, "load error");
+    } else if (!(read = AdvSnapshotExpand(ctx, &why))) {
+      VelDebugPrintf(0, 0, "load error");
+      if (why.nBlock == kSnapshotErrorCode)
+        VelDebugPrintf(0, 0, "previous snapshot : %s (at byte %zu)", why.szWhat, why.nOffset);
+      else
+        VelDebugPrintf(0, 0, "snapshot block %d (%s) at offset %zu: %s", why.nBlock, why.szBlock ? why.szBlock : "?",
+                       why.nOffset, why.szWhat);
+    }
   } else {
     VelDebugPrintf(0, 0, "error : load file no [%d]", slot);
   }
@@ -200,8 +209,14 @@ int AdvSaveLoad(EngineContext* ctx, int32_t slot) {
     s.dwLoadedSize = s.dwCursor;
   }
   if (!AdvSavePointLoad(ctx)) return 0;
+  AdvLoadTailRun(ctx, static_cast<int32_t>(ctx->words.dwRestoredHistoryNo), true);
+  return read;
+}
 
-  ctx->script.SystemMemory[kSystemWordHistoryNo] = static_cast<int32_t>(ctx->words.dwRestoredHistoryNo);
+void AdvLoadTailRun(EngineContext* ctx, int32_t history_no, bool load_after) {
+  SaveContext& s = ctx->saveContext;
+  ScriptRunner& r = ctx->script.runner;
+  ctx->script.SystemMemory[kSystemWordHistoryNo] = history_no;
   for (int i : kLoadEndedActionContexts) {
     ActionContext& c = ctx->actions.contexts[i];
     if (c.bRun) action_uninit(ctx, &c);
@@ -214,11 +229,10 @@ int AdvSaveLoad(EngineContext* ctx, int32_t slot) {
   s.bSavePointHeld = 1;  // the loaded state is the held one, taken again or as read
   ctx->buttonManager.dwInvalidStart = VeltimeGetTime();
   ctx->buttonManager.dwInvalidTime = kLoadInputBlockMs;
-  if (s.dwLoadAfterOffset == kLoadAfterNone) {
+  if (!load_after || s.dwLoadAfterOffset == kLoadAfterNone) {
     r.bYield = 1;
   } else {
     AdvDataEntryPush(ctx, r.dwPc, kDataEntryGosub);
     r.dwPc = r.dwCodeBase + s.dwLoadAfterOffset;
   }
-  return read;
 }

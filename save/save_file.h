@@ -30,3 +30,9 @@ int AdvSaveFileRead(EngineContext* ctx, const char* path);
 // locked), input is blocked for 100 ms and the load-after routine runs or the script yields.
 // 1 when a file was loaded, 0 otherwise.
 int AdvSaveLoad(EngineContext* ctx, int32_t slot);
+
+// What every load does after its restore: SystemMemory[509] = history_no, action contexts 7 and
+// 8 ended, the advance latch and text_w bytes cleared, the previous snapshot dropped, the loaded
+// state held (taken again unless locked), input blocked for 100 ms, then the load-after routine
+// (when load_after and one is set) or a yield.
+void AdvLoadTailRun(EngineContext* ctx, int32_t history_no, bool load_after);

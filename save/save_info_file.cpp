@@ -85,6 +85,12 @@ bool SaveInfoOpen(EngineContext* ctx, int32_t slot, bool parse, SaveInfoFile* fi
     VelDebugPrintf(0, 0, "save info : slot %d outside -1..999", slot);
     return false;
   }
+  return SaveInfoOpenPath(file->path, slot, parse, file);
+}
+
+bool SaveInfoOpenPath(const std::string& path, int32_t number, bool parse, SaveInfoFile* file) {
+  const int32_t slot = number;
+  file->path = path;
   file->native = platform::NativePathFromCp932(file->path);
   if (!platform::PathIsPresent(file->native)) {
     VelDebugPrintf(10, 0, "No SaveData. Therefore disregards");

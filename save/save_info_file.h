@@ -50,6 +50,8 @@ struct SaveInfoFile {
 // outside the range a level-0 line. With parse, the header is read and checked too ("save info
 // : %s damaged (%s)" at level 0 when it fails). False: the command stops there.
 bool SaveInfoOpen(EngineContext* ctx, int32_t slot, bool parse, SaveInfoFile* file);
+// The same for a file named by its engine path (history saves); number goes into the lines.
+bool SaveInfoOpenPath(const std::string& path, int32_t number, bool parse, SaveInfoFile* file);
 
 // The file's last-write time in local time.
 struct SaveLocalTime {

@@ -6,6 +6,7 @@
 #include "engine/engine_context.h"
 #include "engine/script/interpreter.h"
 #include <vel/vel.h>
+#include "save/previous_snapshot.h"
 #include "save/save_point.h"
 
 namespace {
@@ -16,12 +17,8 @@ int AdvCmdSavePoint(EngineContext* ctx) {
   const int32_t n = AdvStackPop(ctx);
   SaveContext& s = ctx->saveContext;
   if (n == kPreviousSnapshotSlot) {
-    // Keeping the previous snapshot comes with its coder; until then the call changes nothing.
-    static bool logged = false;
-    if (!logged) {
-      logged = true;
-      VelDebugPrintf(16, 0, "save_point 1000 : the previous snapshot is not kept yet");
-    }
+    // The held snapshot as it stands; no new save point is taken.
+    AdvSnapshotCompress(ctx);
   } else if (!s.bSavePointLock) {
     AdvSavePointTake(ctx, ctx->script.runner.dwPc);
   }

@@ -10,7 +10,7 @@
 #include "engine/startup/startup_globals.h"
 #include "engine/strings/string_args.h"
 #include "save/save_point.h"
-#include "save/snapshot_pending.h"
+#include "save/history_save.h"
 #include "text/button_state.h"
 #include "text/text_expand.h"
 #include "text/text_line.h"

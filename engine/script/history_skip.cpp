@@ -5,9 +5,8 @@
 #include <vel/vel.h>
 #include "graphics/run_commands.h"
 #include "save/save_point.h"
+#include "text/history_write.h"
 
-// The backlog jump of the skip's end belongs to the backlog module; it joins here when that
-// module arrives.
 namespace {
 constexpr uint32_t kHistorySkipInputBlockMs = 100;
 }  // namespace
@@ -23,6 +22,19 @@ void AdvHistorySkipEnd(EngineContext* ctx) {
   SaveContext& s = ctx->saveContext;
   s.dwPrevRawSize = 0;  // the previous snapshot is dropped
   if (!s.bSavePointLock) AdvSavePointTake(ctx, r.dwPc);
+  // The backlog's jump: the state the skip reached comes back from a fresh engine, then the
+  // backlog's routine runs and returns to the line.
+  const uint32_t jump = AdvHistoryJumpOffsetGet(ctx);
+  if (jump != 0 && s.dwCursor != 0) {
+    s.dwLoadedSize = s.dwCursor;
+    if (AdvSavePointLoad(ctx)) {
+      s.bSavePointHeld = 1;
+      ctx->buttonManager.dwInvalidStart = VeltimeGetTime();
+      ctx->buttonManager.dwInvalidTime = kHistorySkipInputBlockMs;
+      AdvDataEntryPush(ctx, r.dwPc, kDataEntryGosub);
+      r.dwPc = r.dwCodeBase + jump;
+    }
+  }
   ctx->words.dwHistorySkip = 0;
   // Cover the screen while the state settles.
   AdvRunNoWaitForce(ctx);

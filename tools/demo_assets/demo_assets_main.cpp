@@ -16,6 +16,7 @@
 #include "tools/demo_assets/demo_btnprop.h"
 #include "tools/demo_assets/demo_buttons.h"
 #include "tools/demo_assets/demo_fx.h"
+#include "tools/demo_assets/demo_histsave.h"
 #include "tools/demo_assets/demo_icons.h"
 #include "tools/demo_assets/demo_imageop.h"
 #include "tools/demo_assets/demo_pictures.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
       !demo_assets::WriteBacklogPictures(dir, &error) || !demo_assets::WriteVignette(dir, &error) ||
       !demo_assets::WriteFxSheets(dir, &error) ||
       !demo_assets::WriteTipsCsv(dir, &error) || !demo_assets::WriteBtnpropPictures(dir, &error) ||
+      !demo_assets::WriteHistsavePictures(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;
