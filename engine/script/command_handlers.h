@@ -25,3 +25,4 @@
 #include "audio/bgv_commands.h"
 #include "text/history_commands.h"
 #include "text/hotkey_commands.h"
+#include "save/favourite_commands.h"
