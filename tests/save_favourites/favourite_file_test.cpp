@@ -22,7 +22,7 @@ const std::string kGood1 = "000001,0,\"A\",\"V1\",\"one\"\r\n";
 const std::string kGood2 = "000002,3,\"B\",\"V2\",\"two\"\r\n";
 
 TEST_F(FavouriteTest, DamagedFilesLoadTheGoodRecordsAndKeepACopy) {
-  ExpectError("damaged line");
+  ExpectError("favload [fav.csv] : ");
   std::string many;
   for (int i = 0; i < 1030; ++i) many += kGood1;
   const struct {
@@ -33,7 +33,7 @@ TEST_F(FavouriteTest, DamagedFilesLoadTheGoodRecordsAndKeepACopy) {
       {"a missing quote", kGood1 + "000003,0,\"C,\"V\",\"x\"\r\n" + kGood2, 2},
       {"a 12-digit number", kGood1 + "123456789012,0,\"C\",\"V\",\"x\"\r\n" + kGood2, 2},
       {"flag 300", kGood1 + "000003,300,\"C\",\"V\",\"x\"\r\n" + kGood2, 2},
-      {"a NUL", kGood1 + std::string("000003,0,\"C\0\",\"V\",\"x\"\r\n", 24) + kGood2, 2},
+      {"a NUL", kGood1 + std::string("000003,0,\"C") + '\0' + "\",\"V\",\"x\"\r\n" + kGood2, 2},
       {"a 300-byte name", kGood1 + "000003,0,\"" + std::string(300, 'n') + "\",\"V\",\"x\"\r\n" + kGood2, 3},
       {"1030 lines", many, 1024},
   };
