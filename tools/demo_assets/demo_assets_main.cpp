@@ -11,6 +11,7 @@
 #include "tools/demo_assets/demo_anime.h"
 #include "tools/demo_assets/demo_bgv.h"
 #include "tools/demo_assets/demo_backlog.h"
+#include "tools/demo_assets/demo_favs.h"
 #include "tools/demo_assets/demo_buttons.h"
 #include "tools/demo_assets/demo_icons.h"
 #include "tools/demo_assets/demo_pictures.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
       !demo_assets::WriteAnimePrograms(dir, &error) ||
       !demo_assets::WriteButtons(dir, &error) || !demo_assets::WriteBgvMurmur(dir, &error) ||
       !demo_assets::WriteBacklogPictures(dir, &error) ||
+      !demo_assets::WriteFavouritePictures(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;
