@@ -37,6 +37,11 @@ inline const char* const kPrelude = u8R"(
 
 constexpr int32_t kUntouched = 0x5A5A5A5A;
 
+inline std::string FavouriteFileText(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
 class FavouriteTest : public sorvane_test::VelFixture {
  protected:
   void SetUp() override {
@@ -88,10 +93,7 @@ class FavouriteTest : public sorvane_test::VelFixture {
     Call("favsetlimit", {100});
   }
 
-  static std::string FileText(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  }
+  static std::string FileText(const std::string& path) { return FavouriteFileText(path); }
   static void FilePut(const std::string& path, const std::string& bytes) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
