@@ -134,11 +134,14 @@ TEST_F(FavouriteTest, FavgetOverKindsAndDestinations) {
       {3, slot, 1, "V001", "favget 0 voice [V001]"},
       {4, slot, 1, "hello", "favget 0 text [hello]"},
       {5, slot, -1, "", "favget error [0][5]"},
+      {0, slot16, 12, "keep", "favget : string型以外の型を指定しました。"},
       {2, slot16, 1, "keep", "favget : string型以外の型を指定しました。"},
+      {5, slot16, -1, "keep", "favget error [0][5]"},
       {0, plain, 12, "keep", "favget 0 num [12]"},
       {1, plain, -1, "keep", "favget 0 flag [-1]"},
       {2, plain, kUntouched, "keep", "favget[0] : string型以外の型を指定しました。"},
       {4, plain, kUntouched, "keep", "favget[0] : string型以外の型を指定しました。"},
+      {5, plain, kUntouched, "keep", "favget[0] : string型以外の型を指定しました。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " dest " << std::hex << c.dest);
