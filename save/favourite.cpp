@@ -63,7 +63,8 @@ std::string Joined(const std::string& folder, const std::string& relative) {
 
 // The native paths the favourites file may be at, in the order they are tried: a relative
 // name under the save folder, then (reading only) under the program folder; an absolute one
-// only inside either. Empty after the refusal line when the name could reach elsewhere.
+// only inside either. Empty after the refusal line when the name could reach elsewhere, and
+// empty without a word when neither folder is known.
 std::vector<std::string> FileCandidates(bool reading) {
   const char* name = Favourites.szFavFile;
   const size_t len = strnlen(name, sizeof Favourites.szFavFile);
@@ -82,7 +83,7 @@ std::vector<std::string> FileCandidates(bool reading) {
   } else if (!refused) {
     if (!save.empty()) out.push_back(Joined(save, native));
     if (reading && !program.empty()) out.push_back(Joined(program, native));
-    if (out.empty()) refused = true;
+    // No folder known yet (a bare engine): nothing to find, nothing refused.
   }
   if (refused) {
     VelDebugPrintf(0, 0, "favourites path refused: %s", name);
@@ -201,10 +202,9 @@ int32_t AdvFavouriteLoad() {
     // The bytes the reader could not take are kept before any save can replace the file.
     const std::string bad = found + ".bad";
     const bool kept = platform::AtomicFileWrite(bad, bytes.data(), bytes.size());
-    char badName[kFavouriteFileBytes + 8];
-    std::snprintf(badName, sizeof badName, "%s.bad", s.szFavFile);
+    const std::string badName = std::string(s.szFavFile, strnlen(s.szFavFile, sizeof s.szFavFile)) + ".bad";
     VelDebugPrintf(0, 0, "favload [%s] : %d damaged line(s), kept as %s", s.szFavFile, damage.nDamaged,
-                   kept ? badName : "nothing (the copy could not be written)");
+                   kept ? badName.c_str() : "nothing (the copy could not be written)");
     for (int32_t i = 0; i < damage.nLineKept; ++i)
       VelDebugPrintf(0, 0, "favload [%s] : line %d damaged", s.szFavFile, damage.nLine[i]);
   }

@@ -1,6 +1,7 @@
 // The favourites file's writer and its bounded reader.
 #include "save/favourite_csv.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -79,12 +80,40 @@ bool InnerFieldRead(const uint8_t* d, size_t size, size_t* q, char* field, size_
   return false;
 }
 
+// Number, flag, name and voice of a record at p, with a closing quote for its text further on.
+bool RecordHeadIs(const uint8_t* d, size_t size, size_t p, size_t last_close) {
+  uint64_t v = 0;
+  size_t q = p;
+  if (!NumberRead(d, size, &q, 10, INT32_MAX, &v) || !LiteralRead(d, size, &q, ",")) return false;
+  if (!NumberRead(d, size, &q, 3, 255, &v) || !LiteralRead(d, size, &q, ",\"")) return false;
+  char scratch[kFavouriteNameBytes];
+  bool cut = false;
+  if (!InnerFieldRead(d, size, &q, scratch, sizeof scratch, &cut)) return false;
+  if (!InnerFieldRead(d, size, &q, scratch, sizeof scratch, &cut)) return false;
+  return last_close != SIZE_MAX && q <= last_close;
+}
+
+// The position of the last '"' that can close a text (followed by CR LF, LF or the end).
+size_t LastCloseFind(const uint8_t* d, size_t size) {
+  for (size_t i = size; i-- > 0;) {
+    if (d[i] != '"') continue;
+    if (i + 1 == size || d[i + 1] == '\n' || (d[i + 1] == '\r' && (i + 2 == size || d[i + 2] == '\n'))) return i;
+  }
+  return SIZE_MAX;
+}
+
 // The text: the bytes up to a '"' followed by CR LF, LF or the end of the data; quotes and
 // line breaks inside are the text's own. *q ends past the line end.
-bool TextFieldRead(const uint8_t* d, size_t size, size_t* q, char* field, size_t cap, bool* cut) {
+bool TextFieldRead(const uint8_t* d, size_t size, size_t* q, char* field, size_t cap, bool* cut, size_t last_close) {
   const size_t start = *q;
   for (size_t i = start; i < size; ++i) {
     if (d[i] == 0) {
+      *q = i;
+      return false;
+    }
+    // A whole record starting on the next line: this text lost its closing quote (a file
+    // broken by hand), so only this line is damaged, not the ones it would swallow.
+    if (d[i] == '\n' && RecordHeadIs(d, size, i + 1, last_close)) {
       *q = i;
       return false;
     }
@@ -105,13 +134,13 @@ bool TextFieldRead(const uint8_t* d, size_t size, size_t* q, char* field, size_t
   return false;
 }
 
-bool RecordRead(const uint8_t* d, size_t size, size_t* q, FavouriteRecord* r, bool* cut) {
+bool RecordRead(const uint8_t* d, size_t size, size_t* q, FavouriteRecord* r, bool* cut, size_t last_close) {
   uint64_t number = 0, flag = 0;
   if (!NumberRead(d, size, q, 10, INT32_MAX, &number) || !LiteralRead(d, size, q, ",")) return false;
   if (!NumberRead(d, size, q, 3, 255, &flag) || !LiteralRead(d, size, q, ",\"")) return false;
   if (!InnerFieldRead(d, size, q, r->szFavName, sizeof r->szFavName, cut)) return false;
   if (!InnerFieldRead(d, size, q, r->szFavVoice, sizeof r->szFavVoice, cut)) return false;
-  if (!TextFieldRead(d, size, q, r->szFavText, sizeof r->szFavText, cut)) return false;
+  if (!TextFieldRead(d, size, q, r->szFavText, sizeof r->szFavText, cut, last_close)) return false;
   r->nFavNo = static_cast<int32_t>(number);
   r->bFavFlag = static_cast<uint8_t>(flag);
   return true;
@@ -161,6 +190,7 @@ int32_t FavouriteCsvRead(const uint8_t* data, size_t size, FavouriteRecord* reco
   int32_t count = 0;
   int32_t line = 1;
   size_t p = 0;
+  const size_t last_close = LastCloseFind(data, size);
   while (p < size) {
     // A blank line holds nothing to lose.
     if (data[p] == '\n' || (data[p] == '\r' && p + 1 < size && data[p + 1] == '\n')) {
@@ -176,7 +206,7 @@ int32_t FavouriteCsvRead(const uint8_t* data, size_t size, FavouriteRecord* reco
       FavouriteRecord r{};
       bool cut = false;
       size_t q = p;
-      if (RecordRead(data, size, &q, &r, &cut)) {
+      if (RecordRead(data, size, &q, &r, &cut, last_close)) {
         records[count++] = r;
         if (cut) DamageNote(damage, line);
         next = q;

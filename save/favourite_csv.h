@@ -23,5 +23,6 @@ std::string FavouriteCsvWrite(const FavouriteStore& store);
 // Reads up to 1024 records into records[0..] (each record zeroed before it is filled) and
 // returns how many. Every field is bounded; a field too long for its record is cut on a whole
 // character, a line not of the file's form is skipped to its next LF, and lines past the
-// 1024th are left; each of these counts in *damage.
+// 1024th are left; each of these counts in *damage. A text may hold quotes and line breaks,
+// but a line break followed by a whole record ends it as damaged (its closing quote is lost).
 int32_t FavouriteCsvRead(const uint8_t* data, size_t size, FavouriteRecord* records, FavouriteCsvDamage* damage);

@@ -76,7 +76,8 @@ TEST_F(DemoFavourites, AHeartKeepsTheLineAndThePagePlaysItsVoice) {
         info.qwPlayedFrames > 0)
       voicePlayed = true;
   }
-  ASSERT_TRUE(Logged("favinit [favorite.csv]", 10)) << "the scene was not reached";
+  ASSERT_TRUE(Logged("btn_init 6,", 10)) << "the scene was not reached";
+  EXPECT_TRUE(Logged("favinit [favorite.csv]", 10));
   EXPECT_TRUE(Logged("favadd [-1][Aki][VO_MIO0001][", 10));
   EXPECT_TRUE(pageOpened);
   EXPECT_TRUE(pageClosed);

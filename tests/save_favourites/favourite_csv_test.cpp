@@ -54,7 +54,7 @@ TEST(FavouriteCsv, WritesTheLineForm) {
   FavouriteStore& s = Store();
   s.Record[0] = Rec(12, 1, "A", "V001", "hello");
   s.Record[1] = Rec(-1, 9, "", "", "");  // deleted: not written
-  s.Record[2] = Rec(1234567, 200, "\x88\xa2\x82\xa0", "VO07_1", "\x8a\xbf\x8e\x9a");  // 亜あ / 漢字
+  s.Record[2] = Rec(1234567, 200, "\x88\xa2\x82\xa0", "VO07_1", "\x8a\xbf\x8e\x9a");  // äºã / æ¼¢å­
   s.nFavCount = 3;
   const std::string bytes = FavouriteCsvWrite(s);
   EXPECT_EQ(bytes,
@@ -114,6 +114,10 @@ TEST(FavouriteCsv, DamagedAndUnusualFiles) {
       {"a NUL in the name", good + std::string("000005,1,\"A") + '\0' + "B\",\"V1\",\"x\"\r\n" + good2, 2, 1, 2, "two"},
       {"a NUL in the text", good + std::string("000005,1,\"A\",\"V1\",\"x") + '\0' + "y\"\r\n" + good2, 2, 1, 2, "two"},
       {"an empty line of junk", "junk\r\n" + good, 1, 1, 1, "one"},
+      {"a missing closing text quote before a good line", good + "000002,3,\"B\",\"V2\",\"two\r\n" + good2, 2, 1, 2,
+       "two"},
+      {"a line break and digits inside the text", good + "000002,3,\"B\",\"V2\",\"two\r\n12,3 lines\"\r\n", 2, 0, 0,
+       "two\r\n12,3 lines"},
       {"a missing closing text quote at the end", good + "000002,3,\"B\",\"V2\",\"two\r\n", 1, 1, 2, "one"},
       {"a 300-byte name (cut)", good + "000002,3,\"" + std::string(300, 'n') + "\",\"V2\",\"two\"\r\n", 2, 1, 2, "two"},
       {"a 40-byte voice (cut)", "000002,3,\"B\",\"" + std::string(40, 'v') + "\",\"two\"\r\n", 1, 1, 1, "two"},
@@ -135,7 +139,7 @@ TEST(FavouriteCsv, DamagedAndUnusualFiles) {
 
 TEST(FavouriteCsv, FieldsTooLongAreCutOnWholeCharacters) {
   std::string name;
-  for (int i = 0; i < 150; ++i) name += "\x82\xa0";  // 300 bytes of あ
+  for (int i = 0; i < 150; ++i) name += "\x82\xa0";  // 300 bytes of ã
   std::string voice = "VV";
   for (int i = 0; i < 16; ++i) voice += "\x82\xa0";  // 34 bytes: byte 30 is a lead byte
   const Read r = ReadBytes("000001,0,\"" + name + "\",\"" + voice + "\",\"t\"\r\n");
