@@ -29,3 +29,4 @@
 #include "text/history_commands.h"
 #include "text/hotkey_commands.h"
 #include "text/tips_commands.h"
+#include "save/favourite_commands.h"

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "save/favourite_state.h"
+
 namespace sorvane_test {
 
 void VelFixture::Hook(int level, const char* line, void* user) {
@@ -16,6 +18,7 @@ void VelFixture::SetUp() {
   VelHeadlessEnable(1);
   VelHeadlessFailAllocAt(0);
   VelHeadlessSetLogHook(&VelFixture::Hook, this);
+  Favourites = {};  // a process-wide store: each test starts with none
 }
 
 void VelFixture::TearDown() {

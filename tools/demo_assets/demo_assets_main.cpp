@@ -14,6 +14,7 @@
 #include "tools/demo_assets/demo_bgv.h"
 #include "tools/demo_assets/demo_backlog.h"
 #include "tools/demo_assets/demo_btnprop.h"
+#include "tools/demo_assets/demo_favs.h"
 #include "tools/demo_assets/demo_buttons.h"
 #include "tools/demo_assets/demo_fx.h"
 #include "tools/demo_assets/demo_histsave.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
       !demo_assets::WriteFxSheets(dir, &error) ||
       !demo_assets::WriteTipsCsv(dir, &error) || !demo_assets::WriteBtnpropPictures(dir, &error) ||
       !demo_assets::WriteHistsavePictures(dir, &error) ||
+      !demo_assets::WriteFavouritePictures(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;
