@@ -25,3 +25,4 @@
 #include "audio/bgv_commands.h"
 #include "text/history_commands.h"
 #include "text/hotkey_commands.h"
+#include "text/name_box_commands.h"

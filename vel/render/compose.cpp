@@ -16,6 +16,7 @@
 #include "vel/render/compose.h"
 #include "vel/render/sprite.h"
 #include "vel/render/sprite_quad.h"
+#include "vel/ui/text_field.h"
 
 namespace vel::render {
 
@@ -266,5 +267,6 @@ namespace vel {
 void ComposeFrame(FrameBuffer& frame) {
   render::ComposeSprites(frame);
   effect::ScreenEffectApply(frame);
+  ui::FieldsDraw(frame);  // text fields lie over everything, as child windows would
 }
 }  // namespace vel
