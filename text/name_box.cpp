@@ -21,10 +21,12 @@ constexpr int kTypedRead = 260;
 
 void Overflow(const char* caption) { VelMessageBox(caption, "バッファオーバー", VEL_BOX_OK, VEL_ICON_WARNING, 0); }
 
-// The name as a C string: never more than 32 bytes, never past a NUL, never past nNameLength.
-void NameCopy(const PlayerName& p, char out[kPlayerNameBytes + 1]) {
+// The name's bytes as a C string: never more than 32 bytes, never past a NUL (a full name has
+// none); with use_length, never past nNameLength either.
+void NameCopy(const PlayerName& p, char out[kPlayerNameBytes + 1], bool use_length = false) {
   size_t n = strnlen(p.szPlayerName, kPlayerNameBytes);
-  if (p.nNameLength >= 0 && static_cast<size_t>(p.nNameLength) < n) n = static_cast<size_t>(p.nNameLength);
+  if (use_length && p.nNameLength >= 0 && static_cast<size_t>(p.nNameLength) < n)
+    n = static_cast<size_t>(p.nNameLength);
   std::memcpy(out, p.szPlayerName, n);
   out[n] = 0;
 }
@@ -120,7 +122,7 @@ void AdvNameBoxDestroy(EngineContext* ctx) { NameBoxDestroyIn(&ctx->playerName);
 
 const char* AdvPlayerNameGet(EngineContext* ctx) {
   thread_local char name[kPlayerNameBytes + 1];
-  NameCopy(ctx->playerName, name);
+  NameCopy(ctx->playerName, name, true);
   return name;
 }
 
