@@ -284,5 +284,29 @@ TEST_F(SaveTest, CaptureRules) {
   EXPECT_EQ(WordAt(Held(), 0x1020), 0u);
 }
 
+// A full 32-byte name has no NUL and must come back whole; a length past 32 is refused.
+TEST_F(SaveTest, AFullPlayerNameRoundTripsThroughBlockEight) {
+  Assemble(kScript);
+  PlayerName& p = ctx_->playerName;
+  for (int i = 0; i < kPlayerNameBytes; i += 2) {
+    p.szPlayerName[i] = '\x82';
+    p.szPlayerName[i + 1] = static_cast<char>(0xA0 + i);
+  }
+  p.nNameLength = kPlayerNameBytes;
+  p.bNameChanged = 1;
+  const PlayerName saved = p;
+  ASSERT_EQ(AdvSavePointTake(ctx_, Label("here")), 1);
+  std::vector<uint8_t> snap = Held();
+  AdvScriptReset(ctx_);
+  SnapshotError why{};
+  ASSERT_EQ(AdvSnapshotCheck(ctx_, snap.data(), snap.size(), &why), 1) << why.nBlock << " " << why.szWhat;
+  ctx_->saveContext.dwLoadedSize = static_cast<uint32_t>(snap.size());
+  AdvSavePointRestore(ctx_);
+  EXPECT_EQ(std::memcmp(p.szPlayerName, saved.szPlayerName, kPlayerNameBytes), 0);
+  EXPECT_EQ(p.nNameLength, kPlayerNameBytes);
+  EXPECT_EQ(p.bNameChanged, 1u);
+  EXPECT_EQ(std::string(AdvPlayerNameGet(ctx_)), std::string(saved.szPlayerName, kPlayerNameBytes));
+}
+
 }  // namespace
 }  // namespace save_test
