@@ -169,7 +169,7 @@ TEST_F(SaveTest, TheCheckRefusesWhatTheWriterCannotProduce) {
       {"IntStack count 65", 6, 0, BlockOffset(6, n), 65},
       {"X 513", 7, 0, BlockOffset(7, n), 513},
       {"T negative", 7, 0, BlockOffset(7, n) + 4, 0xFFFFFFFF},
-      {"name length 32", 8, 0, BlockOffset(8, n) + 32, 32},
+      {"name length 33", 8, 0, BlockOffset(8, n) + 32, 33},
       {"a button group cut short", 9, BlockOffset(9, n) + 6, BlockOffset(9, n), 1},
       {"thread entry outside", 11, 0, BlockOffset(11, n) + 12, image},
       {"face slot layer 200", 12, 0, BlockOffset(12, n) + 32, 200},

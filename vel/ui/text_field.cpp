@@ -6,6 +6,7 @@
 #include <cstring>
 #include <atomic>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <vector>
 
@@ -292,9 +293,9 @@ using vel::ui::Fields;
 
 VEL_API VelHandle VelTextFieldCreate(const VelRect* box, int font_height, int face, uint32_t flags) {
   if (!vel::Initialised() || !vel::ui::GoodBox(box, font_height)) return 0;
-  if (vel::AllocShouldFail()) return 0;
   vel::RenderHold lock;
-  auto f = std::make_unique<vel::ui::Field>();
+  std::unique_ptr<vel::ui::Field> f(new (std::nothrow) vel::ui::Field());
+  if (!f) return 0;
   f->box = *box;
   f->font_height = font_height;
   f->mincho = face == VEL_FIELD_FACE_MINCHO;
