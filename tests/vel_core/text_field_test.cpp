@@ -2,6 +2,8 @@
 // the keyboard focus.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -247,6 +249,51 @@ TEST_F(TextField, BeepIsMixedIntoTheRecording) {
   for (uint32_t i = 0; i < frames * 2; ++i) peak = std::max(peak, pcm[i]);
   EXPECT_NEAR(peak, 0.2512f, 0.01f);
   VelHeadlessSoundRecord(0);
+}
+
+// The replay's text lines: commits with escapes, compositions, field-only keys, a bad line.
+TEST(TextFieldReplay, TextEditAndFieldKeyLines) {
+  const std::string dir = sorvane_test::MakeTempDir("field_replay");
+  const std::string path = dir + "/input.txt";
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("1 text \"a\\\"b#c\\\\\"  # a comment\n"
+             "2 edit \"xy\" 1 1\n"
+             "3 edit \"\"\n"
+             "4 down home\n"
+             "4 up home\n"
+             "5 down delete\n"
+             "6 text \"unclosed\n",
+             f);
+  std::fclose(f);
+  setenv("VEL_INPUT", path.c_str(), 1);
+  struct Fx : VelFixture {
+    void TestBody() override {}
+    using VelFixture::ExpectError;
+    using VelFixture::InitVel;
+    using VelFixture::SetUp;
+    using VelFixture::TearDown;
+  } fx;
+  fx.SetUp();
+  fx.ExpectError("VEL_INPUT : line 7 ignored");
+  fx.InitVel(320, 240);
+  VelHeadlessStart();
+  VelRect r{10, 10, 200, 40};
+  VelHandle h = VelTextFieldCreate(&r, 20, 0, 0);
+  ASSERT_NE(h, 0u);
+  char comp[16];
+  VelHeadlessStep(16);
+  char buf[64];
+  VelTextFieldGetText(h, buf, sizeof buf);
+  EXPECT_STREQ(buf, "a\"b#c\\");
+  VelHeadlessStep(16);
+  EXPECT_EQ(VelHeadlessTextFieldComposition(h, comp, sizeof comp), 2);
+  for (int i = 0; i < 4; ++i) VelHeadlessStep(16);
+  EXPECT_EQ(VelHeadlessTextFieldComposition(h, comp, sizeof comp), 0);
+  VelTextFieldGetText(h, buf, sizeof buf);
+  EXPECT_STREQ(buf, "\"b#c\\") << "home, then delete took the first character";
+  unsetenv("VEL_INPUT");
+  fx.TearDown();
 }
 
 }  // namespace
