@@ -190,7 +190,7 @@ TEST_F(NameBox, BeginFromAWorkBlock) {
   VelHeadlessSetWorkSync(1);
   Run(u8".text def \"ソラ\"\n    call work_process_begin\n"
       "    call player_name_set_begin(def, 6, 100, 100, 300, 40, 24)\n    call work_process_end\n");
-  for (int i = 0; i < 5 && Field() == 0; ++i) VelHeadlessStep(16);
+  for (int i = 0; i < 5 && VelHeadlessTextFieldCount() == 0; ++i) VelHeadlessStep(16);
   EXPECT_EQ(VelHeadlessTextFieldCount(), 1);
   VelHeadlessSetWorkSync(0);
 }
