@@ -209,14 +209,17 @@ void FrameRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
 void PlayerNameWrite(EngineContext* ctx, SnapshotOut& out) { PlayerNameLayout(out, ctx->playerName); }
 
 void PlayerNameRead(SnapshotIn& in, EngineContext* ctx, bool apply) {
-  PlayerName p;
+  PlayerName p{};
   size_t at = in.Pos();
   PlayerNameLayout(in, p);
-  in.Require(p.nNameLength >= 0 && p.nNameLength < kPlayerNameBytes, at + kPlayerNameBytes, "name length %d",
+  // A full 32-byte name has no NUL; its readers are bounded.
+  in.Require(p.nNameLength >= 0 && p.nNameLength <= kPlayerNameBytes, at + kPlayerNameBytes, "name length %d",
              p.nNameLength);
   if (!apply || !in.Ok()) return;
-  p.szPlayerName[kPlayerNameBytes - 1] = 0;
-  ctx->playerName = p;
+  // The box is no part of the block.
+  std::memcpy(ctx->playerName.szPlayerName, p.szPlayerName, sizeof p.szPlayerName);
+  ctx->playerName.nNameLength = p.nNameLength;
+  ctx->playerName.bNameChanged = p.bNameChanged;
 }
 
 // ---- block 9: button groups ---------------------------------------------------------------------

@@ -30,3 +30,4 @@
 #include "text/hotkey_commands.h"
 #include "text/tips_commands.h"
 #include "save/favourite_commands.h"
+#include "text/name_box_commands.h"

@@ -44,6 +44,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvEffectClear(ctx);
   AdvActionReleaseAll(ctx);
   AdvHistoryLogReset(&ctx->historyLog);
+  AdvNameBoxDestroy(ctx);  // its field must not outlive the name it edits
   ctx->waitState = {};
   ScriptState& s = ctx->script;
   ScriptRunner& r = s.runner;

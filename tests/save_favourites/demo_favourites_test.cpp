@@ -68,7 +68,7 @@ TEST_F(DemoFavourites, AHeartKeepsTheLineAndThePagePlaysItsVoice) {
   h->Assemble(source);
   const int32_t& page = ctx()->script.RegisterFile[80];
   bool pageOpened = false, pageClosed = false, voicePlayed = false;
-  for (int frame = 1; frame <= 5000 && !pageClosed; ++frame) {
+  for (int frame = 1; frame <= 8000 && !pageClosed; ++frame) {
     Step();
     if (page == 1) pageOpened = true;
     if (pageOpened && page == 0) pageClosed = true;

@@ -169,7 +169,7 @@ TEST_F(SaveTest, TheCheckRefusesWhatTheWriterCannotProduce) {
       {"IntStack count 65", 6, 0, BlockOffset(6, n), 65},
       {"X 513", 7, 0, BlockOffset(7, n), 513},
       {"T negative", 7, 0, BlockOffset(7, n) + 4, 0xFFFFFFFF},
-      {"name length 32", 8, 0, BlockOffset(8, n) + 32, 32},
+      {"name length 33", 8, 0, BlockOffset(8, n) + 32, 33},
       {"a button group cut short", 9, BlockOffset(9, n) + 6, BlockOffset(9, n), 1},
       {"thread entry outside", 11, 0, BlockOffset(11, n) + 12, image},
       {"face slot layer 200", 12, 0, BlockOffset(12, n) + 32, 200},
@@ -282,6 +282,30 @@ TEST_F(SaveTest, CaptureRules) {
   EXPECT_TRUE(thumb() == std::vector<uint8_t>(n, 0x5A));
   EXPECT_EQ(s.lpThumbPixels[n - 1], 0x5A);
   EXPECT_EQ(WordAt(Held(), 0x1020), 0u);
+}
+
+// A full 32-byte name has no NUL and must come back whole; a length past 32 is refused.
+TEST_F(SaveTest, AFullPlayerNameRoundTripsThroughBlockEight) {
+  Assemble(kScript);
+  PlayerName& p = ctx_->playerName;
+  for (int i = 0; i < kPlayerNameBytes; i += 2) {
+    p.szPlayerName[i] = '\x82';
+    p.szPlayerName[i + 1] = static_cast<char>(0xA0 + i);
+  }
+  p.nNameLength = kPlayerNameBytes;
+  p.bNameChanged = 1;
+  const PlayerName saved = p;
+  ASSERT_EQ(AdvSavePointTake(ctx_, Label("here")), 1);
+  std::vector<uint8_t> snap = Held();
+  AdvScriptReset(ctx_);
+  SnapshotError why{};
+  ASSERT_EQ(AdvSnapshotCheck(ctx_, snap.data(), snap.size(), &why), 1) << why.nBlock << " " << why.szWhat;
+  ctx_->saveContext.dwLoadedSize = static_cast<uint32_t>(snap.size());
+  AdvSavePointRestore(ctx_);
+  EXPECT_EQ(std::memcmp(p.szPlayerName, saved.szPlayerName, kPlayerNameBytes), 0);
+  EXPECT_EQ(p.nNameLength, kPlayerNameBytes);
+  EXPECT_EQ(p.bNameChanged, 1u);
+  EXPECT_EQ(std::string(AdvPlayerNameGet(ctx_)), std::string(saved.szPlayerName, kPlayerNameBytes));
 }
 
 }  // namespace

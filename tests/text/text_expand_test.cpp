@@ -41,7 +41,7 @@ TEST_F(ExpandTest, BadReferencesAreLoggedAndExpandToNothing) {
 }
 
 TEST_F(ExpandTest, NamesTagsAndCharactersAreCopiedWhole) {
-  EXPECT_EQ(Expand("/nさん"), "さん") << "no player name is kept yet";
+  EXPECT_EQ(Expand("/nさん"), "さん") << "no player name yet";
   EXPECT_EQ(Expand("<c#FF0000>&m[0]</c>"), "<c#FF0000>\x82\x4F</c>");
   EXPECT_EQ(Expand("<r&m[0]"), "<r&m[0]") << "a tag without '>' runs to the end";
   // 0x5C as a trail byte stays part of its character.

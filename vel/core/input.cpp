@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "vel/core/internal.h"
+#include "vel/ui/text_field.h"
 
 namespace vel {
 namespace {
@@ -34,7 +35,24 @@ std::mutex g_input_mutex;
 InputState g_in;
 int g_hide_ms = 0;
 
+constexpr uint32_t kMouseKeys = VEL_KEY_MOUSE_LEFT | VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
+
 void KeyDown(uint32_t bits) {
+  // A focused text field has the keyboard, and a left press inside it; key-ups still pass so
+  // a key held before it opened does not stick.
+  if (ui::FieldFocusActive()) {
+    bits &= kMouseKeys;
+    if (bits & VEL_KEY_MOUSE_LEFT) {
+      int x, y;
+      {
+        std::lock_guard<std::mutex> lock(g_input_mutex);
+        x = g_in.mouse_x;
+        y = g_in.mouse_y;
+      }
+      if (ui::FieldClickAt(x, y)) bits &= ~VEL_KEY_MOUSE_LEFT;
+    }
+    if (bits == 0) return;
+  }
   std::lock_guard<std::mutex> lock(g_input_mutex);
   g_in.pressed |= bits & ~g_in.down;
   g_in.down |= bits;
@@ -48,6 +66,7 @@ void KeyUp(uint32_t bits) {
 constexpr uint32_t kNoRepeatKeys = VEL_KEY_CTRL | VEL_KEY_SHIFT | VEL_KEY_ALT | VEL_KEY_MOUSE_LEFT |
                                    VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
 void KeyRepeat(uint32_t bits) {
+  if (ui::FieldFocusActive()) return;
   std::lock_guard<std::mutex> lock(g_input_mutex);
   g_in.repeated |= bits & g_in.down & ~kNoRepeatKeys;
 }
@@ -76,7 +95,8 @@ void ModeKey() {
 }
 void Quit() { VelEnd(); }
 
-const InputSink kSink{KeyDown, KeyUp, KeyRepeat, MouseMove, MouseLeave, Wheel, ModeKey, Quit};
+const InputSink kSink{KeyDown, KeyUp, KeyRepeat, MouseMove, MouseLeave, Wheel, ModeKey, Quit,
+                      ui::FieldTextInput, ui::FieldTextEditing, ui::FieldKey};
 
 }  // namespace
 

@@ -22,6 +22,12 @@ struct InputSink {
   void (*wheel)(int toward_user);
   void (*window_mode_key)();  // Alt+Enter
   void (*quit)();             // the window was closed
+  // Text for the focused text field (nothing happens without one): a commit (UTF-8), an
+  // input method's composition ("" ends it; start and length in characters) and an editing
+  // key (VEL_FIELD_KEY_*).
+  void (*text_input)(const char* utf8);
+  void (*text_editing)(const char* utf8, int start, int length);
+  void (*field_key)(int key);
 };
 
 struct PresentDriver {

@@ -12,6 +12,7 @@
 #include "vel/core/handle_table.h"
 #include "vel/core/internal.h"
 #include "vel/headless/control.h"
+#include "vel/ui/text_field.h"
 
 namespace vel {
 
@@ -121,6 +122,7 @@ FrameBuffer& Frame() { return g_frame; }
 const FrameBuffer& LastPresented() { return g_presented; }
 uint32_t PresentedSerial() { return g_presented_serial; }
 std::recursive_mutex& RenderLock() { return g_render_lock; }
+bool Initialised() { return g.initialised; }
 
 void HeadlessRequest(bool on) { g.headless_requested = on; }
 void HeadlessWorkSync(bool on) { g.work_sync = on; }
@@ -380,6 +382,7 @@ VEL_API void VelUninit() {
   vel::LoopFinish();
   vel::AudioStop();  // the output closes before the sounds are freed
   vel::ButtonSetsReset();  // their sounds go with the sound family
+  vel::ui::FieldsReset();
   vel::RenderShutdown();
   vel::ListsClear();
   if (g.present) g.present->shutdown();

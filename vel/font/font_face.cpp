@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_SYNTHESIS_H
 #include <iconv.h>
 
 #include <atomic>
@@ -260,7 +261,7 @@ GlyphPtr CellGlyph(int size, uint32_t unicode) {
   return g;
 }
 
-GlyphPtr RenderGlyph(Face& face, int size, uint32_t unicode) {
+GlyphPtr RenderGlyph(Face& face, int size, uint32_t unicode, bool bold = false) {
   auto g = std::make_shared<Glyph>();
   FT_UInt index = FT_Get_Char_Index(face.ft, unicode);
   if (index == 0) {
@@ -268,8 +269,12 @@ GlyphPtr RenderGlyph(Face& face, int size, uint32_t unicode) {
     return g;
   }
   if (FT_Set_Pixel_Sizes(face.ft, 0, static_cast<FT_UInt>(size)) != 0 ||
-      FT_Load_Glyph(face.ft, index, FT_LOAD_TARGET_LIGHT) != 0 ||
-      FT_Render_Glyph(face.ft->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+      FT_Load_Glyph(face.ft, index, FT_LOAD_TARGET_LIGHT) != 0) {
+    g->bMissing = true;
+    return g;
+  }
+  if (bold) FT_GlyphSlot_Embolden(face.ft->glyph);
+  if (FT_Render_Glyph(face.ft->glyph, FT_RENDER_MODE_NORMAL) != 0) {
     g->bMissing = true;
     return g;
   }
@@ -312,6 +317,32 @@ GlyphPtr GlyphGet(int type, int size, uint32_t unicode, bool cell) {
     return it->second->second;
   }
   GlyphPtr g = face ? RenderGlyph(*face, size, unicode) : CellGlyph(size, unicode);
+  c.lru.emplace_front(key, g);
+  c.index[key] = c.lru.begin();
+  if (c.lru.size() > kCacheCapacity) {
+    c.index.erase(c.lru.back().first);
+    c.lru.pop_back();
+  }
+  return g;
+}
+
+GlyphPtr GlyphGetDefault(bool mincho, int size, uint32_t unicode, bool bold) {
+  int face_id = 0;
+  FacePtr face;
+  if (!CellFaceOn()) {
+    face = DefaultFace(mincho);
+    if (!face && mincho) face = DefaultFace(false);
+    if (!face) return nullptr;
+    face_id = face->nId | (bold ? 0x800000 : 0);  // emboldened glyphs are cached apart
+  }
+  Cache& c = C();
+  uint64_t key = KeyOf(face_id, size, unicode, false);
+  auto it = c.index.find(key);
+  if (it != c.index.end()) {
+    c.lru.splice(c.lru.begin(), c.lru, it->second);
+    return it->second->second;
+  }
+  GlyphPtr g = face ? RenderGlyph(*face, size, unicode, bold) : CellGlyph(size, unicode);
   c.lru.emplace_front(key, g);
   c.index[key] = c.lru.begin();
   if (c.lru.size() > kCacheCapacity) {

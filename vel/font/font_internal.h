@@ -42,6 +42,9 @@ using GlyphPtr = std::shared_ptr<const Glyph>;
 // The glyph of a Unicode code for a font type at a size; nullptr when no face can be had
 // (nothing installed, nothing loaded). cell: fixed-cell mode (only the cache key differs).
 GlyphPtr GlyphGet(int type, int size, uint32_t unicode, bool cell);
+// The glyph of a default face (IPAGothic, or IPAMincho), loaded .dat faces aside; bold:
+// FreeType emboldening. nullptr when no face can be had.
+GlyphPtr GlyphGetDefault(bool mincho, int size, uint32_t unicode, bool bold);
 // True when the headless cell face is on (every character a solid box of its cell less 1 px).
 bool CellFaceOn();
 // True when a face for the type can be had (resolving it now if needed).

@@ -38,6 +38,17 @@ VEL_API void VelHeadlessMouseLeave();             // the pointer leaves the wind
 VEL_API void VelHeadlessWheel(int toward_user);
 VEL_API void VelHeadlessWindowModeKey();          // Alt+Enter
 VEL_API void VelHeadlessQuit();                   // as if the window was closed
+// Text for a focused text field: a commit (UTF-8), an input method's composition ("" ends it;
+// start and length in characters), an editing key (VEL_FIELD_KEY_*). Backspace, Left and
+// Right key-downs edit a focused field as well.
+VEL_API void VelHeadlessTextInput(const char* utf8);
+VEL_API void VelHeadlessTextEditing(const char* utf8, int start, int length);
+VEL_API void VelHeadlessFieldKey(int key);
+// Beeps sounded since the program started (VelBeep), and the live text fields.
+VEL_API uint32_t VelHeadlessBeepCount();
+VEL_API int VelHeadlessTextFieldCount();
+// A field's composition as UTF-8; its length, -1 for a bad handle or buffer.
+VEL_API int VelHeadlessTextFieldComposition(uint32_t field, char* utf8, int size);
 
 // The last composed frame: XRGB8888, pitch = width. Composes now when nothing was composed.
 VEL_API const uint32_t* VelHeadlessFrame(int* width, int* height);

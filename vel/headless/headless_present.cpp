@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <deque>
 #include <mutex>
+#include <string>
+
+#include <vel/ui.h>
 
 #include "vel/core/internal.h"
 #include "vel/headless/control.h"
 #include "vel/render/dirty.h"
+#include "vel/ui/text_field.h"
 
 namespace vel {
 
@@ -27,10 +31,18 @@ bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
 namespace {
 
 struct Event {
-  enum Kind { kDown, kUp, kRepeat, kMove, kLeave, kWheel, kModeKey, kQuit } kind;
+  enum Kind { kDown, kUp, kRepeat, kMove, kLeave, kWheel, kModeKey, kQuit, kText, kEdit, kFieldKey } kind;
   uint32_t bits;
   int x, y;
+  std::string text = {};
 };
+
+// The game keys that edit a focused field as well, as a keyboard's do.
+void FieldKeysOf(const InputSink& sink, uint32_t bits) {
+  if (bits & VEL_KEY_BACKSPACE) sink.field_key(VEL_FIELD_KEY_BACKSPACE);
+  if (bits & VEL_KEY_LEFT) sink.field_key(VEL_FIELD_KEY_LEFT);
+  if (bits & VEL_KEY_RIGHT) sink.field_key(VEL_FIELD_KEY_RIGHT);
+}
 
 std::mutex g_events_mutex;
 std::deque<Event> g_events;
@@ -66,7 +78,13 @@ void Pump(const InputSink& sink) {
   }
   for (const Event& e : events) {
     switch (e.kind) {
-      case Event::kDown: sink.key_down(e.bits); break;
+      case Event::kDown:
+        FieldKeysOf(sink, e.bits);
+        sink.key_down(e.bits);
+        break;
+      case Event::kText: sink.text_input(e.text.c_str()); break;
+      case Event::kEdit: sink.text_editing(e.text.c_str(), e.x, e.y); break;
+      case Event::kFieldKey: sink.field_key(e.x); break;
       case Event::kUp: sink.key_up(e.bits); break;
       case Event::kRepeat: sink.key_repeat(e.bits); break;
       case Event::kMove: sink.mouse_move(e.x, e.y); break;
@@ -118,6 +136,23 @@ VEL_API void VelHeadlessMouseLeave() { vel::Queue({vel::Event::kLeave, 0, 0, 0})
 VEL_API void VelHeadlessWheel(int toward_user) { vel::Queue({vel::Event::kWheel, 0, toward_user, 0}); }
 VEL_API void VelHeadlessWindowModeKey() { vel::Queue({vel::Event::kModeKey, 0, 0, 0}); }
 VEL_API void VelHeadlessQuit() { vel::Queue({vel::Event::kQuit, 0, 0, 0}); }
+VEL_API void VelHeadlessTextInput(const char* utf8) {
+  vel::Queue({vel::Event::kText, 0, 0, 0, utf8 ? utf8 : ""});
+}
+VEL_API void VelHeadlessTextEditing(const char* utf8, int start, int length) {
+  vel::Queue({vel::Event::kEdit, 0, start, length, utf8 ? utf8 : ""});
+}
+VEL_API void VelHeadlessFieldKey(int key) { vel::Queue({vel::Event::kFieldKey, 0, key, 0}); }
+VEL_API uint32_t VelHeadlessBeepCount() { return vel::ui::BeepCount(); }
+VEL_API int VelHeadlessTextFieldCount() { return vel::ui::FieldCount(); }
+VEL_API int VelHeadlessTextFieldComposition(uint32_t field, char* utf8, int size) {
+  std::string s;
+  if (utf8 == nullptr || size <= 0 || !vel::ui::FieldComposition(field, &s)) return -1;
+  const size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
+  s.copy(utf8, n);
+  utf8[n] = 0;
+  return static_cast<int>(n);
+}
 
 VEL_API const uint32_t* VelHeadlessFrame(int* width, int* height) {
   if (!vel::g_composed) {

@@ -1,5 +1,7 @@
 // Headless input replay (VEL_INPUT=<file>): lines "<frame> move x y | down KEY | up KEY |
-// click x y | wheel n", '#' starts a comment. Frame 1 is the first frame the loop runs; the
+// click x y | wheel n | text "..." | edit "..." [start [length]]", '#' starts a comment
+// (outside quotes). text commits UTF-8 to a focused text field, edit sets its composition
+// ("" ends it); \" and \\ are escaped. The keys delete, home and end edit a field only. Frame 1 is the first frame the loop runs; the
 // events of a frame reach the input model before that frame's pump. A click is a move and a
 // left-button press on its frame and the release on the next.
 //
@@ -18,13 +20,14 @@
 #include <vector>
 
 #include <vel/vel.h>
+#include <vel/ui.h>
 #include "platform/cp932.h"
 #include "vel/core/internal.h"
 
 namespace vel {
 namespace {
 
-enum class Op { kMove, kDown, kUp, kWheel };
+enum class Op { kMove, kDown, kUp, kWheel, kText, kEdit, kFieldKey };
 
 struct Event {
   uint32_t frame;  // within its section
@@ -32,6 +35,7 @@ struct Event {
   int a, b;
   uint32_t bits;
   size_t section = 0;
+  std::string text = {};
 };
 
 // Section 0 starts at frame 0; each later one when its text has been logged.
@@ -63,6 +67,41 @@ constexpr KeyName kKeys[] = {
     {"mouse_right", VEL_KEY_MOUSE_RIGHT}, {"mouse_middle", VEL_KEY_MOUSE_MIDDLE},
 };
 
+// Keys that edit a focused text field (the game keys among them as well).
+struct FieldKeyName {
+  const char* name;
+  int key;
+};
+constexpr FieldKeyName kFieldKeys[] = {
+    {"backspace", VEL_FIELD_KEY_BACKSPACE}, {"delete", VEL_FIELD_KEY_DELETE}, {"left", VEL_FIELD_KEY_LEFT},
+    {"right", VEL_FIELD_KEY_RIGHT},         {"home", VEL_FIELD_KEY_HOME},     {"end", VEL_FIELD_KEY_END},
+};
+
+int FieldKeyOf(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const FieldKeyName& k : kFieldKeys)
+    if (name == k.name) return k.key;
+  return 0;
+}
+
+// A quoted text at the start of s (after blanks); *rest gets what follows. False when unclosed.
+bool Quoted(const std::string& s, std::string* out, std::string* rest) {
+  size_t i = s.find_first_not_of(" \t");
+  if (i == std::string::npos || s[i] != '"') return false;
+  out->clear();
+  for (++i; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) {
+      *out += s[++i];
+    } else if (s[i] == '"') {
+      *rest = s.substr(i + 1);
+      return true;
+    } else {
+      *out += s[i];
+    }
+  }
+  return false;
+}
+
 bool KeyBits(std::string name, uint32_t* bits) {
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   for (const KeyName& k : kKeys)
@@ -82,7 +121,21 @@ bool KeyBits(std::string name, uint32_t* bits) {
 
 // One line into events; false on a line that cannot be read.
 bool ParseLine(const std::string& raw, std::vector<Event>* out) {
-  std::string line = raw.substr(0, raw.find('#'));
+  std::string line = raw;
+  {
+    // '#' outside quotes starts the comment.
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (quoted && line[i] == '\\' && i + 1 < line.size()) {
+        ++i;
+      } else if (line[i] == '"') {
+        quoted = !quoted;
+      } else if (line[i] == '#' && !quoted) {
+        line.resize(i);
+        break;
+      }
+    }
+  }
   std::istringstream in(line);
   std::string word;
   if (!(in >> word)) return true;  // blank or comment
@@ -93,6 +146,41 @@ bool ParseLine(const std::string& raw, std::vector<Event>* out) {
   std::string op;
   if (!(in >> op)) return false;
   Event e{f, Op::kMove, 0, 0, 0, 0};
+  if (op == "text" || op == "edit") {
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string rest;
+    if (!Quoted(after, &e.text, &rest)) return false;
+    e.op = op == "text" ? Op::kText : Op::kEdit;
+    std::istringstream tail(rest);
+    if (e.op == Op::kEdit) {
+      // Default: the caret after the whole composition, no target segment.
+      e.a = 1 << 20;
+      e.b = 0;
+      int v;
+      if (tail >> v) {
+        e.a = v;
+        if (tail >> v) e.b = v;
+      }
+    }
+    std::string extra;
+    if (tail >> extra) return false;
+    out->push_back(e);
+    return true;
+  }
+  if ((op == "down" || op == "up")) {
+    std::string key;
+    std::istringstream peek(line);
+    std::string skip;
+    peek >> skip >> skip >> key;
+    if (const int fk = FieldKeyOf(key)) {
+      uint32_t bits = 0;
+      if (op == "down") out->push_back({f, Op::kFieldKey, fk, 0, 0, 0});
+      if (!KeyBits(key, &bits)) {  // a field key only
+        std::string extra;
+        return !(peek >> extra);
+      }
+    }
+  }
   if (op == "move" || op == "click") {
     if (!(in >> e.a >> e.b)) return false;
     out->push_back(e);
@@ -191,6 +279,9 @@ void InputReplayFrame(uint32_t frame) {
         case Op::kDown: sink.key_down(e.bits); break;
         case Op::kUp: sink.key_up(e.bits); break;
         case Op::kWheel: sink.wheel(e.a); break;
+        case Op::kText: sink.text_input(e.text.c_str()); break;
+        case Op::kEdit: sink.text_editing(e.text.c_str(), e.a, e.b); break;
+        case Op::kFieldKey: sink.field_key(e.a); break;
       }
     }
   }

@@ -18,6 +18,7 @@
 #include "vel/render/dirty.h"
 #include "vel/render/sprite.h"
 #include "vel/render/sprite_quad.h"
+#include "vel/ui/text_field.h"
 
 namespace vel::render {
 
@@ -440,16 +441,21 @@ namespace vel {
 bool ComposeFrame(FrameBuffer& frame, std::vector<FrameRect>* rects) {
   // A whole-screen effect mixes all of the frame: while it runs, and once more after it ends,
   // the frame is composed whole.
+  // A text field blinks its caret on the clock and lies over everything: while one exists the
+  // frame is composed whole too.
   static bool effect_last = false;
-  bool effect_now = effect::ScreenEffectActive();
+  const bool effect_on = effect::ScreenEffectActive();
+  const bool effect_now = effect_on || ui::FieldCount() > 0;
   bool composed = render::ComposeSprites(frame, effect_now || effect_last, rects);
   effect_last = effect_now;
-  if (composed && effect_now) effect::ScreenEffectApply(frame);
+  if (composed && effect_on) effect::ScreenEffectApply(frame);
+  if (composed) ui::FieldsDraw(frame);  // text fields lie over everything, as child windows would
   return composed;
 }
 
 void ComposeFrameFull(FrameBuffer& frame) {
   render::ComposeSpritesFull(frame);
   if (effect::ScreenEffectActive()) effect::ScreenEffectApply(frame);
+  ui::FieldsDraw(frame);
 }
 }  // namespace vel

@@ -16,6 +16,8 @@
 #include "platform/cp932.h"
 #include "vel/core/internal.h"
 #include "vel/render/dirty.h"
+#include "vel/ui/text_field.h"
+#include <vel/ui.h>
 
 namespace vel {
 namespace {
@@ -57,7 +59,57 @@ uint32_t MouseBit(uint8_t button) {
 
 bool VideoUp() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  // The input method draws its own candidate list, and long compositions come whole.
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // SDL starts text input with its video on desktops without a screen keyboard; an input
+  // method would then take keys meant for the game. A text field starts it while it needs it.
+  SDL_StopTextInput();
+  return true;
+}
+
+// Keys a focused text field edits with.
+int FieldKeyOf(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_BACKSPACE: return VEL_FIELD_KEY_BACKSPACE;
+    case SDLK_DELETE: return VEL_FIELD_KEY_DELETE;
+    case SDLK_LEFT: return VEL_FIELD_KEY_LEFT;
+    case SDLK_RIGHT: return VEL_FIELD_KEY_RIGHT;
+    case SDLK_HOME: return VEL_FIELD_KEY_HOME;
+    case SDLK_END: return VEL_FIELD_KEY_END;
+    default: return 0;
+  }
+}
+
+// Text input is on only while a field has the keyboard; the input method's window follows
+// the caret (re-placed whenever the caret, the field or the window moved).
+bool g_text_on = false;
+uint32_t g_ime_serial = 0;
+bool g_ime_moved = true;
+
+void TextInputFollow() {
+  VelRect caret{};
+  uint32_t serial = 0;
+  const bool want = ui::FieldImeRect(&caret, &serial);
+  if (!want) {
+    if (g_text_on || SDL_IsTextInputActive()) SDL_StopTextInput();
+    g_text_on = false;
+    return;
+  }
+  if (g_renderer && (serial != g_ime_serial || g_ime_moved || !g_text_on)) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(caret.left), static_cast<float>(caret.top), &x0, &y0);
+    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(caret.right), static_cast<float>(caret.bottom), &x1, &y1);
+    SDL_Rect r{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
+    SDL_SetTextInputRect(&r);
+    g_ime_serial = serial;
+    g_ime_moved = false;
+  }
+  if (!g_text_on) {
+    SDL_StartTextInput();
+    g_text_on = true;
+  }
 }
 
 // Renderer names that draw on the CPU behind a GL front (Mesa's software rasterisers).
@@ -151,6 +203,7 @@ bool Init(const VelInitParams& p) {
   // SDL starts text input with its video on desktops without a screen keyboard; an input
   // method would then take keys meant for the game. A text field starts it while it needs it.
   SDL_StopTextInput();
+  g_text_on = false;
   g_tex_w = p.nScreenWidth;
   g_tex_h = p.nScreenHeight;
   std::string why;
@@ -199,16 +252,34 @@ void ToBase(int* x, int* y) {
 }
 
 void Pump(const InputSink& sink) {
+  TextInputFollow();
   SDL_Event e;
   // One pump, then the queue: each SDL_PollEvent would ask the X server again.
   SDL_PumpEvents();
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     switch (e.type) {
+      case SDL_TEXTINPUT:
+        sink.text_input(e.text.text);
+        break;
+      case SDL_TEXTEDITING:
+        sink.text_editing(e.edit.text, e.edit.start, e.edit.length);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        sink.text_editing(e.editExt.text ? e.editExt.text : "", e.editExt.start, e.editExt.length);
+        SDL_free(e.editExt.text);
+        break;
       case SDL_QUIT:
         sink.quit();
         break;
       case SDL_KEYDOWN: {
         SDL_Keycode k = e.key.keysym.sym;
+        if (int fk = FieldKeyOf(k)) sink.field_key(fk);  // ignored without a focused field
+        if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && ui::FieldFocusActive()) {
+          if (char* clip = SDL_GetClipboardText()) {
+            sink.text_input(clip);  // the commit path: widened, checked, limited
+            SDL_free(clip);
+          }
+        }
         if (e.key.repeat) {
           if (uint32_t b = KeyBit(k)) sink.key_repeat(b);
           break;
@@ -252,12 +323,15 @@ void Pump(const InputSink& sink) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           // Keys held while the focus leaves would otherwise stay down.
           sink.key_up(0xFFFFFFFFu);
+          sink.text_editing("", 0, 0);  // the input method drops its composition too
         } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
           sink.mouse_leave();
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           // Frames are presented only when something changed: the window needs one whole now.
           render::DirtyMarkScreen();
         }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED)
+          g_ime_moved = true;
         break;
       default:
         break;
@@ -340,6 +414,7 @@ void SetFullscreen(bool on) {
   if (!g_window) return;
   SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   g_fullscreen = on;
+  g_ime_moved = true;
 }
 
 void SetTitle(const char* utf8) {
@@ -381,6 +456,23 @@ const PresentDriver kSdl{"sdl", Init, Shutdown, Pump, PresentFrame, SetFullscree
 }  // namespace
 
 const PresentDriver& SdlPresentDriver() { return kSdl; }
+
+// The client area on the desktop (windowed) or the display's bounds (full screen).
+bool SdlClientRect(int* x, int* y, int* w, int* h) {
+  if (!g_window) return false;
+  if (g_fullscreen) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(g_window)), &r) != 0) return false;
+    *x = r.x;
+    *y = r.y;
+    *w = r.w;
+    *h = r.h;
+    return true;
+  }
+  SDL_GetWindowPosition(g_window, x, y);
+  SDL_GetWindowSize(g_window, w, h);
+  return true;
+}
 
 // Usable display bounds for placement; false when no display can be asked.
 bool SdlUsableBounds(VelRect* out) {

@@ -323,6 +323,7 @@ void MixRender(float* out, int n) {
     for (auto& s : g_sources)
       if (active(*s)) MixSource(*s, out, n);
   }
+  BeepMix(out, n);
   for (int i = 0; i < 2 * n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

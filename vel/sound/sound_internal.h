@@ -145,6 +145,8 @@ std::mutex& SoundMutex();
 int MixRate();
 // Mixes n (<= kMixBlock) stereo frames into out; takes SoundMutex itself.
 void MixRender(float* out, int n);
+// Adds the beep, when one is sounding (VelBeep), into a mixer block; under the mixer lock.
+void BeepMix(float* out, int n);
 // Called with SoundMutex held: rewinds a source and gives its gains.
 void SourceRewind(Source& s);
 float SourceTargetGain(const Source& s);

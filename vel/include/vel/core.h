@@ -156,6 +156,11 @@ VEL_API int VelDebugLevelIs(int level);
 VEL_API void VelWindowChangeMode(int mode);
 // 0 window, 1 full screen. Any thread.
 VEL_API int VelCheckWindowMode();
+// The window's client size and its top-left on the desktop; in full screen the display's size
+// and origin. Headless: the init rectangle (the base screen when none), or 1920x1080 at 0,0 in
+// full screen. Any thread.
+VEL_API void VelGetWindowSize(int* w, int* h);
+VEL_API void VelWindowGetPos(int* x, int* y);
 // 1 refuses window mode changes from then on, 0 allows them again. Any thread.
 VEL_API void VelDisableChangeWindowMode(int disable);
 // Screen effects on/off (off makes effects end at once). Any thread.

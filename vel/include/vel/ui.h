@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include <vel/api.h>
+#include <vel/core.h>
 
 // Button sets and icons of VelMessageBox.
 enum : int { VEL_BOX_OK = 0, VEL_BOX_YESNO = 1 };
@@ -29,3 +30,40 @@ VEL_API void VelDebugWindowSetState(int state);
 VEL_API void VelDebugSetData(int view, void* address_of_pointer, int words);
 VEL_API void VelDebugSetEBP(void* address);
 VEL_API void VelDebugSetESP(void* address);
+
+// ---- text fields ------------------------------------------------------------------------------
+// A single-line text field drawn over the composed picture (after every sprite): white fill,
+// black text 2 px from the left, vertically centred, a blinking 1-px caret while focused. The
+// newest shown field has the keyboard: while it does, key-downs set no game key bits (key-ups
+// still pass, Alt+Enter still reaches VelInputGetKeyEx), a left press inside it places the
+// caret, and typed or composed text (an input method's preedit) goes into it. Text is CP932.
+// Every call runs on any thread under the render lock; 0 or a stale handle does nothing.
+enum : uint32_t { VEL_FIELD_BOLD = 0x1, VEL_FIELD_FULLWIDTH = 0x2 };
+enum : int { VEL_FIELD_FACE_GOTHIC = 0, VEL_FIELD_FACE_MINCHO = 1 };
+// Keys the field edits with (backends and the headless control hand them in).
+enum : int {
+  VEL_FIELD_KEY_BACKSPACE = 1, VEL_FIELD_KEY_DELETE, VEL_FIELD_KEY_LEFT, VEL_FIELD_KEY_RIGHT,
+  VEL_FIELD_KEY_HOME, VEL_FIELD_KEY_END,
+};
+// box in base-screen pixels (right and bottom exclusive), the em size in pixels, face 0
+// IPAGothic / 1 IPAMincho. Starts empty, shown and focused. 0 for a bad box or height, no
+// memory, or VEL not running.
+VEL_API VelHandle VelTextFieldCreate(const VelRect* box, int font_height, int face, uint32_t flags);
+// Replaces the committed text (cut to the limit on a whole character); caret at the end; the
+// composition is cleared.
+VEL_API void VelTextFieldSetText(VelHandle field, const char* cp932);
+// The committed text (never the composition), CP932 with a NUL; returns its length (0 for a
+// bad handle or buffer).
+VEL_API int VelTextFieldGetText(VelHandle field, char* buf, int size);
+// The byte limit of the committed text (the default is 259).
+VEL_API void VelTextFieldSetMaxBytes(VelHandle field, int bytes);
+VEL_API void VelTextFieldSetRect(VelHandle field, const VelRect* box, int font_height);
+VEL_API void VelTextFieldShow(VelHandle field, int shown);
+VEL_API void VelTextFieldRelease(VelHandle field);
+
+// A short 880 Hz tone (70 ms, -12 dB) through the mixer, apart from the game's volumes. Any
+// thread.
+VEL_API void VelBeep();
+// Runs fn(arg) now with the render lock held (main or work thread). Text-field calls are safe
+// there; the window's text-input state follows at the next event pump.
+VEL_API void VelAttachProcess(void (*fn)(void* arg), void* arg);
