@@ -33,4 +33,5 @@ struct EngineWords {
   uint32_t dwSaveMarkWords[2];        // kept beside the save mark; saved with every save point
   uint32_t dwRestoredHistoryNo;       // SystemMemory 509 and 511 as the restored snapshot had them
   uint32_t dwRestoredHistoryCounter;
+  uint32_t dwMspWaitImage;            // msp_wait: pool index + 1 of the picture it waits on; 0 none
 };

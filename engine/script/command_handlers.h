@@ -13,6 +13,7 @@
 #include "engine/system/system_data.h"
 #include "graphics/run_commands.h"
 #include "graphics/sprite_commands.h"
+#include "graphics/movie_commands.h"
 #include "save/save_commands.h"
 #include "audio/bgm_commands.h"
 #include "audio/se_commands.h"

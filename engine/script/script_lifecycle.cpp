@@ -33,6 +33,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvBgmReleaseAll(ctx);
   AdvVoiceStateRelease(ctx);
   AdvLayerReleaseAll(ctx);
+  w.dwMspWaitImage = 0;  // its picture went with the layers
   AdvSelectReset(ctx);
   ctx->scriptThread = {};
   AdvActionReleaseAll(ctx);
