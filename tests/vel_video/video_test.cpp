@@ -233,3 +233,141 @@ TEST_F(VideoTest, FullScreenFitsWithBlackBarsAndEnds) {
 
 }  // namespace
 }  // namespace sorvane_test
+
+namespace sorvane_test {
+namespace {
+
+class VideoSoundTest : public VideoTest {
+ protected:
+  void SetUp() override {
+    VideoTest::SetUp();
+    VelHeadlessSoundSetRate(48000);
+    VelHeadlessSoundRecord(1);
+  }
+  void TearDown() override {
+    VideoTest::TearDown();
+    VelHeadlessSoundRecord(0);
+  }
+  // Frame 5 white, the rest black; the only sound a 5 ms click at 200 ms.
+  std::string Click(movie_gen::Format f, const char* name) {
+    movie_gen::Spec s = Table(f);
+    s.colors.assign(10, 0x000000);
+    s.colors[5] = 0xFFFFFF;
+    s.sample_rate = 48000;
+    s.sound = [](int64_t first, int n, float* lr) {
+      for (int i = 0; i < n; ++i) {
+        int64_t k = first + i;
+        float v = k >= 9600 && k < 9840 ? movie_gen::Tone(1000, 0.8, k, 48000) : 0.0f;
+        lr[2 * i] = lr[2 * i + 1] = v;
+      }
+    };
+    return Make(name, s);
+  }
+  uint32_t Recorded() {
+    uint32_t n = 0;
+    VelHeadlessSoundFrames(&n);
+    return n;
+  }
+  // Index (from `from`) of the loudest recorded frame, and its level.
+  std::pair<int64_t, float> Peak(uint32_t from) {
+    uint32_t n = 0;
+    const float* f = VelHeadlessSoundFrames(&n);
+    std::pair<int64_t, float> best{-1, 0.0f};
+    for (uint32_t i = from; i < n; ++i)
+      if (std::fabs(f[2 * i]) > best.second) best = {static_cast<int64_t>(i) - from, std::fabs(f[2 * i])};
+    return best;
+  }
+};
+
+TEST_F(VideoSoundTest, TheClickLandsWithItsPicture) {
+  for (auto [f, ext] : {std::pair{movie_gen::Format::kMpeg1, "c.mpg"}, std::pair{movie_gen::Format::kWmv2, "c.wmv"}}) {
+    SCOPED_TRACE(ext);
+    std::string path = Click(f, ext);
+    if (!vel_initialised_) Start();
+    VelHandle h = Load(path);
+    ASSERT_NE(h, 0u);
+    const uint32_t base = Recorded();
+    VelMSpritePlay(h, 0);
+    int white_at = -1;
+    for (int t = 16; t <= 480; t += 16) {
+      if (ShownAfter(16) == 6 && white_at < 0) white_at = t;
+    }
+    auto [at, level] = Peak(base);
+    EXPECT_GT(level, 0.3f);
+    // Time 0 is the file's start; the muxers place both streams a little after it (their
+    // offset is kept). The click's picture shows at the first step at or past the click.
+    const double click_ms = at / 48.0;
+    EXPECT_GE(click_ms, 195.0);
+    EXPECT_LE(click_ms, 260.0);
+    EXPECT_GE(white_at, click_ms - 10);
+    EXPECT_LE(white_at, click_ms + 16 + 5);
+    VelSpriteRelease(render_, h);
+  }
+}
+
+TEST_F(VideoSoundTest, VolumesScaleTheSound) {
+  std::string path = Click(movie_gen::Format::kMpeg1, "c.mpg");
+  Start();
+  auto level = [&](auto setup) {
+    VelHandle h = Load(path);
+    setup(h);
+    const uint32_t base = Recorded();
+    VelMSpritePlay(h, 0);
+    for (int i = 0; i < 30; ++i) VelHeadlessStep(16);
+    VelSpriteRelease(render_, h);
+    return Peak(base).second;
+  };
+  const float full = level([](VelHandle) {});
+  ASSERT_GT(full, 0.3f);
+  VelSoundSetVolume(5000, 0);
+  EXPECT_NEAR(level([](VelHandle) {}), full / 2, full * 0.02);
+  VelSoundSetVolume(10000, 0);
+  EXPECT_NEAR(level([](VelHandle h) { VelMSpriteSetVolumeEx(h, 50); }), full / 2, full * 0.02);
+  EXPECT_NEAR(level([](VelHandle h) { VelMSpriteSetVolumeEx(h, 150); }), full, full * 0.02);  // clamped to 100
+  // Following the BGM's type.
+  VelSetVideoVolumeType(3);
+  VelSoundSetVolume(2500, 3);
+  EXPECT_NEAR(level([](VelHandle) {}), full / 4, full * 0.02);
+  VelSetVideoVolumeType(9);  // none: kept
+  EXPECT_TRUE(Logged("sound type 9", 16));
+  EXPECT_NEAR(level([](VelHandle) {}), full / 4, full * 0.02);
+}
+
+// Same calls, same clock: the same frames and the same sound, also when decoding is slow.
+TEST_F(VideoSoundTest, TwoRunsGiveTheSameFramesAndSound) {
+  std::string clip = Click(movie_gen::Format::kWmv2, "c.wmv");
+  std::string full_path = Make("f.mpg", Table(movie_gen::Format::kMpeg1));
+  auto run = [&](int delay) {
+    VelHeadlessVideoDecodeDelay(delay);
+    Start();
+    std::vector<uint32_t> frames;
+    VelHandle h = Load(clip);
+    VelMSpriteSetLoopPoint(h, 80, 280);
+    VelMSpritePlay(h, 1);
+    for (int i = 0; i < 40; ++i) {
+      if (i == 20) VelVideoPlay(full_path.c_str(), 0);
+      VelHeadlessStep(16);
+      int w = 0, hh = 0;
+      const uint32_t* f = VelHeadlessFrame(&w, &hh);
+      frames.insert(frames.end(), f, f + w * hh);
+    }
+    uint32_t n = 0;
+    const float* s = VelHeadlessSoundFrames(&n);
+    std::vector<float> sound(s, s + 2 * n);
+    VelSpriteRelease(render_, h);
+    VelUninit();
+    vel_initialised_ = false;
+    return std::pair{frames, sound};
+  };
+  auto a = run(0);
+  auto b = run(0);
+  auto c = run(30);
+  EXPECT_TRUE(a.first == b.first);
+  EXPECT_TRUE(a.second == b.second);
+  EXPECT_TRUE(a.first == c.first);
+  EXPECT_TRUE(a.second == c.second);
+  VelHeadlessVideoDecodeDelay(0);
+}
+
+}  // namespace
+}  // namespace sorvane_test
