@@ -371,3 +371,105 @@ TEST_F(VideoSoundTest, TwoRunsGiveTheSameFramesAndSound) {
 
 }  // namespace
 }  // namespace sorvane_test
+
+namespace sorvane_test {
+namespace {
+
+std::vector<uint8_t> ReadAll(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& p, const std::vector<uint8_t>& b) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Files that must be refused with a line, or play and end on time, never hang or crash.
+TEST_F(VideoTest, BadFilesAreRefusedOrEndOnTime) {
+  std::string good = Make("good.mpg", Table(movie_gen::Format::kMpeg1));
+  std::string wmv = Make("good.wmv", Table(movie_gen::Format::kWmv2));
+  const std::vector<uint8_t> mpg_bytes = ReadAll(good), wmv_bytes = ReadAll(wmv);
+  Start();
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool opens;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"half.mpg", std::vector<uint8_t>(mpg_bytes.begin(), mpg_bytes.begin() + mpg_bytes.size() / 2), true});
+  cases.push_back({"garbage.mpg", std::vector<uint8_t>(5000, 0x5A), false});
+  cases.push_back({"empty.mpg", {}, false});
+  {
+    // The sequence header says 4095 x 4095: over the area limit.
+    std::vector<uint8_t> b = mpg_bytes;
+    for (size_t i = 0; i + 7 < b.size(); ++i)
+      if (b[i] == 0 && b[i + 1] == 0 && b[i + 2] == 1 && b[i + 3] == 0xB3) {
+        b[i + 4] = 0xFF;
+        b[i + 5] = 0xFF;
+        b[i + 6] = 0xFF;
+      }
+    cases.push_back({"huge.mpg", b, false});
+  }
+  {
+    // The video's codec tag names nothing we decode.
+    std::vector<uint8_t> b = wmv_bytes;
+    for (size_t i = 0; i + 3 < b.size(); ++i)
+      if (b[i] == 'W' && b[i + 1] == 'M' && b[i + 2] == 'V' && b[i + 3] == '2') b[i] = b[i + 1] = b[i + 2] = b[i + 3] = 'Q';
+    cases.push_back({"codec.wmv", b, false});
+  }
+  {
+    // Sound only: a WAV under a movie's name.
+    std::vector<uint8_t> b = {'R', 'I', 'F', 'F', 0x44, 3, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+                              1, 0, 1, 0, 0x80, 0xBB, 0, 0, 0, 0x77, 1, 0, 2, 0, 16, 0, 'd', 'a', 't', 'a', 0x20, 3, 0, 0};
+    b.resize(b.size() + 800, 0);
+    cases.push_back({"sound.mpg", b, false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string p = dir_ + "/" + c.name;
+    WriteAll(p, c.bytes);
+    ClearLogs();
+    VelHandle h = Load(p);
+    if (!c.opens) {
+      EXPECT_EQ(h, 0u);
+      EXPECT_TRUE(Logged(std::string("video: ") + p, 16));
+      EXPECT_EQ(VelMSpriteInfoCreate(p.c_str(), 0, 0, 0), 0u);
+      continue;
+    }
+    ASSERT_NE(h, 0u);
+    VelMSpritePlay(h, 0);
+    for (int i = 0; i < 30 && VelMSpriteGetState(h) != VEL_MOVIE_ENDED; ++i) VelHeadlessStep(40);
+    EXPECT_EQ(VelMSpriteGetState(h), VEL_MOVIE_ENDED);
+    VelSpriteRelease(render_, h);
+  }
+  // A missing file: no line at all (the loader probes .mpg for every picture).
+  ClearLogs();
+  EXPECT_EQ(VelMSpriteLoad(render_, (dir_ + "/none.mpg").c_str(), 0), 0u);
+  EXPECT_FALSE(Logged("none.mpg"));
+}
+
+// Seventeen open movies: the last is refused; releasing while decoding joins cleanly.
+TEST_F(VideoTest, OpenMoviesAreBounded) {
+  ExpectError("movies are open already");
+  std::string p = Make("t.mpg", Table(movie_gen::Format::kMpeg1));
+  Start();
+  std::vector<VelHandle> hs;
+  for (int i = 0; i < 16; ++i) {
+    hs.push_back(Load(p));
+    ASSERT_NE(hs.back(), 0u);
+    VelMSpritePlay(hs.back(), 1);
+  }
+  EXPECT_EQ(VelHeadlessVideoOpenCount(), 16);
+  EXPECT_EQ(Load(p), 0u);
+  EXPECT_TRUE(Logged("16 movies are open already", 0));
+  VelHeadlessStep(100);
+  for (VelHandle h : hs) VelSpriteRelease(render_, h);
+  EXPECT_EQ(VelHeadlessVideoOpenCount(), 0);
+  // VelUninit mid-movie stops it before the sound and sprites go.
+  VelMSpritePlay(Load(p), 1);
+  VelHeadlessStep(20);
+}
+
+}  // namespace
+}  // namespace sorvane_test
