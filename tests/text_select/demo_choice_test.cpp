@@ -12,6 +12,7 @@
 #include "tests/frame/frame_fixture.h"
 #include "text/button_state.h"
 #include "text/select.h"
+#include "tools/sasm/sasm.h"
 #include "vel/file/file_control.h"
 
 namespace select_test {
@@ -57,6 +58,7 @@ class DemoChoice : public frame_test::FrameTest, public ::testing::WithParamInte
     VelFileSetProgramFolder(SORVANE_BUILD_DIR);
     VelSystemPathSet("data");
     AdvGraphicDataLoad(ctx());  // the demo names its pictures through graphic.dat aliases
+    bMovieSkip = 1;             // as /MOVIESKIP: the input files are timed without the intro
   }
   void TearDown() override {
     AdvGraphicDataFree(ctx());
@@ -65,6 +67,7 @@ class DemoChoice : public frame_test::FrameTest, public ::testing::WithParamInte
     VelSystemPathClear();
     VelFileSetProgramFolder(nullptr);
     VelHeadlessFontCellFace(0);
+    bMovieSkip = 0;
     ScreenWidth = saved_w_;
     ScreenHeight = saved_h_;
     FrameTest::TearDown();
@@ -74,7 +77,11 @@ class DemoChoice : public frame_test::FrameTest, public ::testing::WithParamInte
 
 TEST_P(DemoChoice, InputFileReachesItsBranch) {
   const auto [file, answer] = GetParam();
-  h->Assemble(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm"));
+  std::string source, why;
+  std::vector<sasm::SourceLine> lines;
+  ASSERT_TRUE(sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &why))
+      << why;
+  h->Assemble(source);
   std::vector<InputLine> input = ParseInput(Read(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + file));
   ASSERT_FALSE(input.empty());
   size_t next = 0;

@@ -11,6 +11,7 @@
 #include "tools/demo_assets/demo_anime.h"
 #include "tools/demo_assets/demo_buttons.h"
 #include "tools/demo_assets/demo_icons.h"
+#include "tools/demo_assets/demo_movie.h"
 #include "tools/demo_assets/demo_pictures.h"
 #include "tools/demo_assets/demo_sounds.h"
 #include "tools/gdat/gdat.h"
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
   }
   if (!demo_assets::WritePictures(dir, &error) || !demo_assets::WriteIconSheets(dir, &error) ||
       !demo_assets::WriteAnimePrograms(dir, &error) ||
-      !demo_assets::WriteButtons(dir, &error) ||
+      !demo_assets::WriteButtons(dir, &error) || !demo_assets::WriteMovies(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;
