@@ -209,3 +209,19 @@ TEST_F(Movies, UnderSceneSkipMspMakesNoDecoderAndWaitsEndAtOnce) {
 
 }  // namespace
 }  // namespace sprites_test
+
+namespace sprites_test {
+namespace {
+
+TEST_F(Movies, AMovieSpriteShowsAtTheRun) {
+  Clip("clip.mpg");
+  Run("    call msp_set(f\"clip\", 5, 100, 60, 0, 1, 0, 0) -> r1\n"
+      "    call run_no_wait\n");
+  EXPECT_EQ(R(1), 1);
+  Frame();
+  EXPECT_TRUE(Shown(Sprite(5)));
+  EXPECT_NE(Pixel(132, 84), 0u);
+}
+
+}  // namespace
+}  // namespace sprites_test

@@ -80,7 +80,13 @@ float Tone(double hz, double amp, int64_t i, int rate) {
 bool Write(const Spec& spec, const std::string& path, std::string* error) {
   std::string scratch;
   if (error == nullptr) error = &scratch;
-  if (av_log_get_level() > AV_LOG_ERROR) av_log_set_level(AV_LOG_ERROR);  // the encoders' advice is noise here
+  // The encoders' and muxers' advice (buffer sizes for DVD players...) is noise here; what
+  // fails is returned.
+  struct Quiet {
+    int saved = av_log_get_level();
+    Quiet() { av_log_set_level(AV_LOG_FATAL); }
+    ~Quiet() { av_log_set_level(saved); }
+  } quiet;
   const bool mpeg = spec.format == Format::kMpeg1 || spec.format == Format::kMpeg2;
   AVCodecID vid = spec.format == Format::kMpeg1   ? AV_CODEC_ID_MPEG1VIDEO
                   : spec.format == Format::kMpeg2 ? AV_CODEC_ID_MPEG2VIDEO
