@@ -26,6 +26,8 @@ extern "C" {
 #include <vel/core.h>
 #include <vel/file.h>
 
+#include "vel/video/video_control.h"
+
 namespace vel {
 int MixRate();
 }
@@ -93,6 +95,8 @@ std::string AvErr(int e) {
 struct Io {
   int fd = -1;
   int64_t size = 0;
+  const uint8_t* mem = nullptr;  // fuzzing: the bytes instead of a file
+  int64_t pos = 0;
   AVIOContext* avio = nullptr;
   Clock::time_point deadline{};
   ~Io() {
@@ -104,6 +108,13 @@ struct Io {
   }
   static int Read(void* opaque, uint8_t* buf, int n) {
     auto* io = static_cast<Io*>(opaque);
+    if (io->mem) {
+      int got = static_cast<int>(std::min<int64_t>(n, io->size - io->pos));
+      if (got <= 0) return AVERROR_EOF;
+      std::memcpy(buf, io->mem + io->pos, static_cast<size_t>(got));
+      io->pos += got;
+      return got;
+    }
     int got = VelFileRead(io->fd, buf, n);
     if (got < 0) return AVERROR(EIO);
     return got == 0 ? AVERROR_EOF : got;
@@ -112,9 +123,14 @@ struct Io {
     auto* io = static_cast<Io*>(opaque);
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE) return io->size;
-    int64_t base = whence == SEEK_CUR ? VelFileTell(io->fd) : whence == SEEK_END ? io->size : 0;
+    int64_t cur = io->mem ? io->pos : VelFileTell(io->fd);
+    int64_t base = whence == SEEK_CUR ? cur : whence == SEEK_END ? io->size : 0;
     int64_t to = base + offset;
     if (to < 0 || to > UINT32_MAX) return AVERROR(EINVAL);
+    if (io->mem) {
+      io->pos = std::min(to, io->size);
+      return to;
+    }
     if (VelFileSeek(io->fd, static_cast<uint32_t>(to)) != 0) return AVERROR(EIO);
     return to;
   }
@@ -144,10 +160,12 @@ struct Media {
 // Missing: no file (nothing logged by callers). Bad: *why.
 OpenResult OpenMedia(const char* path, bool with_decoders, Media* m, std::string* why) {
   GlobalSetup();
-  if (path == nullptr || *path == 0) return OpenResult::kMissing;
-  m->io.fd = VelFileCreate(path, nullptr);
-  if (m->io.fd < 0) return OpenResult::kMissing;
-  m->io.size = VelFileSize(m->io.fd);
+  if (m->io.mem == nullptr) {
+    if (path == nullptr || *path == 0) return OpenResult::kMissing;
+    m->io.fd = VelFileCreate(path, nullptr);
+    if (m->io.fd < 0) return OpenResult::kMissing;
+    m->io.size = VelFileSize(m->io.fd);
+  }
   auto* buf = static_cast<uint8_t*>(av_malloc(kAvioBuffer));
   if (buf == nullptr) {
     *why = "out of memory";
@@ -867,3 +885,44 @@ uint32_t Decoder::Decoded() const {
   return impl_->decoded;
 }
 }  // namespace vel::video
+
+namespace vel::video {
+
+int Decoder::DecodeBytes(const uint8_t* bytes, size_t size, int max_packets) {
+  auto im = std::make_unique<Impl>();
+  im->m.io.mem = bytes;
+  im->m.io.size = static_cast<int64_t>(size);
+  std::string why;
+  if (OpenMedia("(memory)", true, &im->m, &why) != OpenResult::kOk) return 0;
+  AVStream* vs = im->m.fmt->streams[im->m.vidx];
+  im->out_w = vs->codecpar->width;
+  im->out_h = vs->codecpar->height;
+  im->pkt = av_packet_alloc();
+  im->frame = av_frame_alloc();
+  if (!im->pkt || !im->frame) return 0;
+  std::vector<uint32_t> px(static_cast<size_t>(im->out_w) * static_cast<size_t>(im->out_h));
+  int pictures = 0;
+  for (int n = 0; n < max_packets; ++n) {
+    im->m.io.Arm();
+    int r = av_read_frame(im->m.fmt, im->pkt);
+    if (r < 0) break;
+    AVCodecContext* dec = im->pkt->stream_index == im->m.vidx ? im->m.vdec
+                          : im->pkt->stream_index == im->m.aidx ? im->m.adec
+                                                                : nullptr;
+    if (dec && avcodec_send_packet(dec, im->pkt) >= 0) {
+      while (avcodec_receive_frame(dec, im->frame) >= 0) {
+        if (dec == im->m.vdec && im->Convert(im->frame, px)) ++pictures;
+        av_frame_unref(im->frame);
+      }
+    }
+    av_packet_unref(im->pkt);
+  }
+  return pictures;
+}
+
+}  // namespace vel::video
+
+VEL_API int VelHeadlessVideoDecodeBytes(const void* bytes, uint32_t size, int max_packets) {
+  if (bytes == nullptr && size != 0) return 0;
+  return vel::video::Decoder::DecodeBytes(static_cast<const uint8_t*>(bytes), size, max_packets);
+}

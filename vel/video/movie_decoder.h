@@ -67,6 +67,9 @@ class Decoder {
   int AudioRate() const { return rate_; }
 
   uint32_t Decoded() const;
+  // Fuzzing: opens bytes through the same input layer, decodes up to max_packets packets and
+  // converts the pictures; the count of pictures.
+  static int DecodeBytes(const uint8_t* bytes, size_t size, int max_packets);
   // The open-movie count.
   static int OpenCount();
 
