@@ -109,6 +109,7 @@ void Start(Movie& m, int loop) {
   std::lock_guard<std::mutex> lock(g_mu);
   m.a_restart = true;
   m.a_active = true;
+  m.a_locked = false;
 }
 
 void StopSound(Movie& m) {
@@ -211,6 +212,8 @@ VEL_API void VelMSpriteLock(VelHandle sprite) {
   if (!m || m->fullscreen || m->info || m->locked) return;
   m->locked = true;
   m->lock_at = VeltimeGetTime();
+  std::lock_guard<std::mutex> lock(vel::video::TableMutex());
+  m->a_locked = true;
 }
 
 VEL_API void VelMSpriteUnlock(VelHandle sprite) {
@@ -218,6 +221,8 @@ VEL_API void VelMSpriteUnlock(VelHandle sprite) {
   if (!m || m->fullscreen || m->info || !m->locked) return;
   m->locked = false;
   m->locked_ms += VeltimeGetTime() - m->lock_at;
+  std::lock_guard<std::mutex> lock(vel::video::TableMutex());
+  m->a_locked = false;
 }
 
 VEL_API int VelMSpriteGetState(VelHandle sprite) {

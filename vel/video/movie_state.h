@@ -33,6 +33,7 @@ struct Movie {
   // Mixer side (table mutex).
   bool a_restart = false;
   bool a_active = false;
+  bool a_locked = false;
   int64_t a_pos = 0;
   float env = 0.0f;
 };

@@ -104,7 +104,7 @@ void AudioMix(float* out, int n) {
       m.a_pos = 0;
       m.env = 1.0f;
     }
-    const bool on = m.a_active && !m.locked;
+    const bool on = m.a_active && !m.a_locked;
     if (!on && m.env <= 0.0f) continue;
     buf.resize(static_cast<size_t>(n) * 2);
     m.dec->ReadAudio(m.a_pos, n, buf.data(), strict && on);
