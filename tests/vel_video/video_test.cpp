@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include <vel/vel.h>
 #include "tests/support/vel_fixture.h"
@@ -469,6 +470,31 @@ TEST_F(VideoTest, OpenMoviesAreBounded) {
   // VelUninit mid-movie stops it before the sound and sprites go.
   VelMSpritePlay(Load(p), 1);
   VelHeadlessStep(20);
+}
+
+}  // namespace
+}  // namespace sorvane_test
+
+namespace sorvane_test {
+namespace {
+
+// Loads on other threads while the main thread steps and releases (a TSan target).
+TEST_F(VideoTest, LoadsOnAnotherThreadAndReleasesWhileDecoding) {
+  std::string p = Make("t.wmv", Table(movie_gen::Format::kWmv2));
+  Start();
+  for (int round = 0; round < 4; ++round) {
+    VelHandle loaded = 0;
+    std::thread worker([&] { loaded = VelMSpriteLoad(render_, p.c_str(), 0); });
+    VelHeadlessStep(16);
+    worker.join();
+    ASSERT_NE(loaded, 0u);
+    VelMSpritePlay(loaded, 1);
+    VelHeadlessStep(16 * round);
+    std::thread releaser([&] { VelSpriteRelease(render_, loaded); });
+    releaser.join();
+    VelHeadlessStep(16);
+  }
+  EXPECT_EQ(VelHeadlessVideoOpenCount(), 0);
 }
 
 }  // namespace
