@@ -225,3 +225,24 @@ TEST_F(Movies, AMovieSpriteShowsAtTheRun) {
 
 }  // namespace
 }  // namespace sprites_test
+
+namespace sprites_test {
+namespace {
+
+TEST_F(Movies, AResetLeavesNoWaitBehind) {
+  Clip("clip.mpg");
+  Run("    call msp_set(f\"clip\", 3, 0, 0, 0, 1, 0, 0)\n"
+      "    call msp_wait(3)\n");
+  EXPECT_NE(ctx->words.dwMspWaitImage, 0u);
+  AdvScriptReset(ctx);
+  EXPECT_EQ(ctx->words.dwMspWaitImage, 0u);
+  // The next wait takes its own layer: an empty one ends at once.
+  Run("    call msp_wait(7)\n"
+      "    mov r1, 1\n");
+  EXPECT_EQ(ctx->words.dwMspWaitImage, 0u);
+  Frames(1);
+  EXPECT_EQ(R(1), 1);
+}
+
+}  // namespace
+}  // namespace sprites_test
