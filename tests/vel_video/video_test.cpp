@@ -444,6 +444,22 @@ TEST_F(VideoTest, BadFilesAreRefusedOrEndOnTime) {
     EXPECT_EQ(VelMSpriteGetState(h), VEL_MOVIE_ENDED);
     VelSpriteRelease(render_, h);
   }
+  // An hour's jump in the timestamps after frame 5: rebased to one interval, so the movie
+  // ends on time instead of an hour later.
+  for (auto [f, ext] : {std::pair{movie_gen::Format::kMpeg1, "jump.mpg"}, std::pair{movie_gen::Format::kWmv2, "jump.wmv"}}) {
+    SCOPED_TRACE(ext);
+    movie_gen::Spec s = Table(f);
+    s.jump_at = 5;
+    s.jump_frames = 25 * 3600;
+    VelHandle h = Load(Make(ext, s));
+    ASSERT_NE(h, 0u);
+    VelMSpritePlay(h, 0);
+    EXPECT_EQ(ShownAfter(100), 2);
+    EXPECT_EQ(ShownAfter(300), 9);  // 400
+    for (int i = 0; i < 3 && VelMSpriteGetState(h) != VEL_MOVIE_ENDED; ++i) ShownAfter(40);
+    EXPECT_EQ(VelMSpriteGetState(h), VEL_MOVIE_ENDED);
+    VelSpriteRelease(render_, h);
+  }
   // A missing file: no line at all (the loader probes .mpg for every picture).
   ClearLogs();
   EXPECT_EQ(VelMSpriteLoad(render_, (dir_ + "/none.mpg").c_str(), 0), 0u);

@@ -223,7 +223,7 @@ bool Write(const Spec& spec, const std::string& path, std::string* error) {
     const uint8_t* src[1] = {reinterpret_cast<const uint8_t*>(bgra.data())};
     int stride[1] = {spec.width * 4};
     sws_scale(o.sws, src, stride, 0, spec.height, o.vframe->data, o.vframe->linesize);
-    o.vframe->pts = n;
+    o.vframe->pts = n + (spec.jump_at >= 0 && n >= spec.jump_at ? spec.jump_frames : 0);
     if (!Drain(o, o.venc, o.vst, o.vframe, error)) return false;
     if (audio && !audio_up_to(static_cast<int64_t>((n + 1.0) / spec.fps * spec.sample_rate), false)) return false;
   }

@@ -28,6 +28,9 @@ struct Spec {
   std::vector<uint32_t> colors;
   // Draws frame n as B,G,R,A bytes, pitch = width.
   std::function<void(int n, uint32_t* bgra, int w, int h)> draw;
+  // Hostile fixtures: from frame jump_at on, timestamps jump jump_frames frames ahead.
+  int jump_at = -1;
+  int64_t jump_frames = 0;
   // Audio: none unless sound is set. sound(first, n, out) writes n stereo frames (interleaved
   // L, R floats in -1..1) starting at sample index first.
   int sample_rate = 44100;
