@@ -246,3 +246,21 @@ TEST_F(Movies, AResetLeavesNoWaitBehind) {
 
 }  // namespace
 }  // namespace sprites_test
+
+namespace sprites_test {
+namespace {
+
+TEST_F(Movies, AMovieStartsWithTheBgmUnducked) {
+  Clip("op.mpg");
+  SoundState& s = ctx->soundState;
+  s.bgmAutoVolume.bOn = 1;
+  s.nVolume[kVolBgm] = 8000;
+  s.bSoundOn[kVolBgm] = 1;
+  VelSoundSetVolume(2000, 3);  // ducked under a voice
+  Run("    call movie_play(f\"op\", 0)\n");
+  EXPECT_EQ(VelIsMovie(), 1);
+  EXPECT_EQ(VelHeadlessSoundTypeVolume(3), 8000);
+}
+
+}  // namespace
+}  // namespace sprites_test
