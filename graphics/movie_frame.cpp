@@ -1,4 +1,6 @@
-// False until the movies are built.
+// The engine frame idles while VEL plays a full-screen movie.
 #include "graphics/movie_frame.h"
 
-int AdvMovieFullScreenIs() { return 0; }
+#include <vel/video.h>
+
+int AdvMovieFullScreenIs() { return VelIsMovie(); }

@@ -17,6 +17,7 @@
 #include "graphics/screen_effect.h"
 #include "graphics/sprite_commands.h"
 #include "graphics/image_op_commands.h"
+#include "graphics/movie_commands.h"
 #include "save/save_commands.h"
 #include "audio/bgm_commands.h"
 #include "audio/se_commands.h"

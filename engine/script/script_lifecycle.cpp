@@ -39,6 +39,7 @@ void AdvScriptReset(EngineContext* ctx) {
   AdvLayerReleaseAll(ctx);
   ctx->pixelLocks = {};
   ctx->imageOps = {};
+  w.dwMspWaitImage = 0;  // its picture went with the layers
   AdvSelectReset(ctx);
   ctx->scriptThread = {};
   AdvEffectClear(ctx);

@@ -60,14 +60,13 @@ TEST_F(SpriteLoadTest, ExtensionsAreTriedInTheTableOrder) {
   EXPECT_EQ(Load("jpg_only"), 0u);
 }
 
-TEST_F(SpriteLoadTest, MovieFilesAreNotedOnceAndTheNextExtensionLoads) {
+TEST_F(SpriteLoadTest, UnplayableMoviesAreNamedAndTheNextExtensionLoads) {
   Write("clip.mpg", {0, 0, 1, 0xBA});
   Write("clip.png", graphics_test::Png(5, 5, 0xFFFFFFFF));
   EXPECT_EQ(VelSpriteGetWidth(Load("clip")), 5);
-  EXPECT_EQ(VelSpriteGetWidth(Load("clip")), 5);
   int lines = 0;
-  for (const auto& l : Logs()) lines += l.text.find("movie sprites are not built yet: clip.mpg") != std::string::npos;
-  EXPECT_EQ(lines, 1) << "noted once";
+  for (const auto& l : Logs()) lines += l.level == 16 && l.text.find("video: clip.mpg: ") != std::string::npos;
+  EXPECT_EQ(lines, 1);
 }
 
 TEST_F(SpriteLoadTest, ForcedSkipMakesSizeOnlySprites) {

@@ -24,6 +24,10 @@ void ListsClear();
 bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
 void WorkStart();
 void WorkStop();
+namespace video {
+void FrameStep();
+void ShutdownAll();
+}  // namespace video
 
 namespace {
 
@@ -220,6 +224,7 @@ bool RunOneFrame() {
   {
     RenderHold lock;
     ButtonSetsFrame();  // part of the input sample: the tasks read its reactions
+    video::FrameStep();  // movie pictures due now, before the tasks see the frame
     std::vector<uint32_t> order = Tasks().Handles();
     std::vector<std::pair<std::pair<int, uint32_t>, uint32_t>> sorted;
     sorted.reserve(order.size());
@@ -380,6 +385,7 @@ VEL_API void VelUninit() {
   if (g.work_sync_replay) g.work_sync = g.work_sync_replay = false;
   if (!g.initialised) return;
   vel::LoopFinish();
+  vel::video::ShutdownAll();  // movie threads end before the sound output and sprites go
   vel::AudioStop();  // the output closes before the sounds are freed
   vel::ButtonSetsReset();  // their sounds go with the sound family
   vel::ui::FieldsReset();

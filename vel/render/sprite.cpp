@@ -12,6 +12,10 @@
 #include "vel/render/dirty.h"
 #include "vel/image/image.h"
 
+namespace vel::video {
+void SpriteDestroyed(uint32_t h);
+}
+
 namespace vel::render {
 
 namespace {
@@ -92,6 +96,7 @@ uint32_t SpriteAdd(std::unique_ptr<Sprite> s, int priority) {
 }
 
 void SpriteDestroy(uint32_t h) {
+  video::SpriteDestroyed(h);  // a movie's decoder stops before its pixels go
   std::shared_ptr<Sprite> s = Sprites().Remove(h);
   if (!s) return;
   std::lock_guard<std::mutex> lock(DrawMutex());

@@ -5,6 +5,11 @@
 
 #include "vel/render/sprite.h"
 
+namespace vel::video {
+void InfoWordsFill(uint32_t h, uint32_t* w);
+void InfoWordsApply(uint32_t h, const uint32_t* w);
+}  // namespace vel::video
+
 using vel::render::Sprite;
 using vel::render::Sprites;
 
@@ -92,6 +97,7 @@ VEL_API int VelSpriteGetInfo(VelHandle sprite, VelSpriteInfo* out) {
   w[kKind] = static_cast<uint32_t>(s->nKind);
   w[kVersion] = VEL_SPRITE_INFO_VERSION;
   w[kUser] = s->dwUser;
+  vel::video::InfoWordsFill(sprite, w);  // a movie's mark and loop points
   *out = in;
   return 1;
 }
@@ -163,5 +169,6 @@ VEL_API int VelSpriteSetInfo(VelHandle sprite, const VelSpriteInfo* info) {
       s->rcSource.bottom = s->rcSource.top + dh;
     }
   }
+  if (full) vel::video::InfoWordsApply(sprite, w);
   return 1;
 }

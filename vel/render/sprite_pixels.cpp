@@ -9,7 +9,8 @@ using vel::render::Sprites;
 
 VEL_API uint32_t* VelSpriteLock(VelHandle sprite, int* width, int* height) {
   VEL_RESOLVE(s, Sprites(), sprite, nullptr);
-  if (s->pixels.empty()) return nullptr;
+  // A movie's pixels change with every picture: nobody else writes them.
+  if (s->pixels.empty() || s->nKind == VEL_SPRITE_MOVIE) return nullptr;
   if (width) *width = s->nImageW;
   if (height) *height = s->nImageH;
   // Writes through the pointer show at the next composition even when no unlock follows

@@ -9,6 +9,10 @@
 
 namespace vel {
 
+namespace video {
+void AudioMix(float* out, int n);
+}
+
 namespace {
 
 std::mutex g_mutex;
@@ -324,6 +328,7 @@ void MixRender(float* out, int n) {
       if (active(*s)) MixSource(*s, out, n);
   }
   BeepMix(out, n);
+  video::AudioMix(out, n);  // movie sound, decoded ahead on the movies' threads
   for (int i = 0; i < 2 * n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

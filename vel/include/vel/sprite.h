@@ -123,8 +123,9 @@ VEL_API void VelSpriteConvertAspectPosition(VelHandle sprite, int type);
 // right, bottom, 23-24 cell stride w, h, 25 colour options (bit n = option n), 26 mosaic
 // levels (bit n = level n), 27 kind, 28 stride given (1: words 23-24 hold a stride set by
 // VelSpriteSetOffsetRect, zero included; 0: the stride follows the display size, except in
-// records written before this word, where non-zero stride words count as given), 86 layout
-// version, 87 the program's own word. Other words are 0.
+// records written before this word, where non-zero stride words count as given), 29 movie mark
+// (1 movie sprite, 2 movie-info sprite), 30-31 its loop start and end in ms, 86 layout version,
+// 87 the program's own word. Other words are 0.
 struct VelSpriteInfo {
   uint32_t dwWord[88];
 };
