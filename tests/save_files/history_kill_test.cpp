@@ -17,6 +17,14 @@
 namespace save_files_test {
 namespace {
 
+// Under the sanitizers a fork of this process and each check of a half-megabyte file cost many
+// times more: the same rounds, fewer of them, keep those passes within CI's time.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kRounds = 15;
+#else
+constexpr int kRounds = 150;
+#endif
+
 TEST_F(SaveFileTest, HistoryWritersKilledAtRandomLeaveOnlyWholeFilesUnderTheirNumbers) {
   Assemble(kTwoPointScript);
   AdvScriptRun(ctx_);
@@ -30,7 +38,7 @@ TEST_F(SaveFileTest, HistoryWritersKilledAtRandomLeaveOnlyWholeFilesUnderTheirNu
 
   std::mt19937 rng(4701);
   std::map<std::string, std::vector<uint8_t>> kept;
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
