@@ -225,47 +225,51 @@ int AdvCmdSaveGetUsermemory(EngineContext* ctx) {
   return 1;
 }
 
-int AdvCmdSaveGetTimeText(EngineContext* ctx) {
+namespace {
+
+// The time and date texts: layer, slot, x, y, format; formats 0..last. Drawn with the save font.
+using DateTimeFormat = void (*)(char* text, size_t cap, const SaveLocalTime& t, int32_t format);
+
+void SaveTimeTextDraw(EngineContext* ctx, const char* command, int32_t last, uint32_t code, DateTimeFormat make) {
   const int32_t layer = Pop(ctx);
   const int32_t slot = Pop(ctx);
   const int32_t x = Pop(ctx), y = Pop(ctx);
   const int32_t format = Pop(ctx);
-  if (!AdvSpriteLayerOk(layer)) return 1;
-  if (format < 0 || format > 3) {
-    VelDebugPrintf(0, 0, "[%u]save_get_time_text : format %d outside 0..3", Pc(ctx), format);
-    return 1;
+  if (!AdvSpriteLayerOk(layer)) return;
+  if (format < 0 || format > last) {
+    VelDebugPrintf(0, 0, "[%u]%s : format %d outside 0..%d", Pc(ctx), command, format, last);
+    return;
   }
   SaveLocalTime t;
-  if (!LocalTimeOf(ctx, slot, &t)) return 1;
+  if (!LocalTimeOf(ctx, slot, &t)) return;
   char text[64];
-  static const char* const kFormats[4] = {"%02d:%02d:%02d", "%02d時%02d分%02d秒", "%02d:%02d", "%02d時%02d分"};
-  std::snprintf(text, sizeof text, kFormats[format], t.nHour, t.nMinute, t.nSecond);
+  make(text, sizeof text, t, format);
   const SavedFont saved = SaveFontApply(ctx->saveContext);
-  TextIntoLayer(ctx, layer, text, x, y, kDisplaySaveInfoD);
+  TextIntoLayer(ctx, layer, text, x, y, code);
   SaveFontRestore(saved);
+}
+
+}  // namespace
+
+int AdvCmdSaveGetTimeText(EngineContext* ctx) {
+  SaveTimeTextDraw(ctx, "save_get_time_text", 3, kDisplaySaveInfoD,
+                   [](char* text, size_t cap, const SaveLocalTime& t, int32_t format) {
+                     static const char* const kFormats[4] = {"%02d:%02d:%02d", "%02d時%02d分%02d秒", "%02d:%02d",
+                                                             "%02d時%02d分"};
+                     std::snprintf(text, cap, kFormats[format], t.nHour, t.nMinute, t.nSecond);
+                   });
   return 1;
 }
 
 int AdvCmdSaveGetDateText(EngineContext* ctx) {
-  const int32_t layer = Pop(ctx);
-  const int32_t slot = Pop(ctx);
-  const int32_t x = Pop(ctx), y = Pop(ctx);
-  const int32_t format = Pop(ctx);
-  if (!AdvSpriteLayerOk(layer)) return 1;
-  if (format < 0 || format > 1) {
-    VelDebugPrintf(0, 0, "[%u]save_get_date_text : format %d outside 0..1", Pc(ctx), format);
-    return 1;
-  }
-  SaveLocalTime t;
-  if (!LocalTimeOf(ctx, slot, &t)) return 1;
-  char text[64];
-  if (format == 0)
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", t.nYear, t.nMonth, t.nDay);
-  else
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d (%s)", t.nYear, t.nMonth, t.nDay, kWeekdays[t.nWeekday % 7]);
-  const SavedFont saved = SaveFontApply(ctx->saveContext);
-  TextIntoLayer(ctx, layer, text, x, y, kDisplaySaveInfoE);
-  SaveFontRestore(saved);
+  SaveTimeTextDraw(ctx, "save_get_date_text", 1, kDisplaySaveInfoE,
+                   [](char* text, size_t cap, const SaveLocalTime& t, int32_t format) {
+                     if (format == 0)
+                       std::snprintf(text, cap, "%02d/%02d/%02d", t.nYear, t.nMonth, t.nDay);
+                     else
+                       std::snprintf(text, cap, "%02d/%02d/%02d (%s)", t.nYear, t.nMonth, t.nDay,
+                                     kWeekdays[t.nWeekday % 7]);
+                   });
   return 1;
 }
 

@@ -99,7 +99,7 @@ void AdvDebugOutputCore(EngineContext* ctx, int level) {
         f = percent + 1;  // a '%' at the very end
         break;
       default: {
-        // "%<digits>d": our formatter with the spec as written (so %05d pads with zeros).
+        // "%<digits>d": our formatter with the conversion as written (so %05d pads with zeros).
         size_t n = 1;
         while (percent[n] >= '0' && percent[n] <= '9') ++n;
         if (n > 1 && percent[n] == 'd' && n + 1 <= kDigitSpecMax) {

@@ -16,26 +16,6 @@
 namespace effects_test {
 namespace {
 
-struct Click {
-  int frame, x, y;
-};
-
-// The click and move lines of an input file (the other kinds are not in it).
-std::vector<Click> Clicks(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<Click> out;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream l(line);
-    Click c{};
-    std::string what;
-    l >> c.frame >> what >> c.x >> c.y;
-    if (what == "click") out.push_back(c);
-  }
-  return out;
-}
-
 class DemoFxTest : public EffectTest {
  protected:
   void SetUp() override {

@@ -10,7 +10,7 @@
 #include "graphics/graphic_data.h"
 #include "save/favourite_state.h"
 #include "save/save_point.h"
-#include "tests/frame/frame_fixture.h"
+#include "tests/frame/demo_replay_fixture.h"
 #include "tests/save_favourites/favourite_fixture.h"
 #include "text/button_state.h"
 #include "text/select.h"
@@ -21,51 +21,13 @@
 namespace favourite_test {
 namespace {
 
-class DemoFavourites : public frame_test::FrameTest {
+class DemoFavourites : public frame_test::DemoReplay {
  protected:
-  void SetUp() override {
-    setenv("VEL_INPUT", (std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/favourites.txt").c_str(), 1);
-    VelHeadlessSoundRecord(1);
-    FrameTest::SetUp();
-    save_dir_ = sorvane_test::MakeTempDir("demo_favs");
-    ASSERT_TRUE(AdvStrCopy(SaveFolderPath, kAdvPathMax, save_dir_.c_str()));
-    saved_w_ = ScreenWidth;
-    saved_h_ = ScreenHeight;
-    ScreenWidth = 1280;
-    ScreenHeight = 720;
-    ASSERT_EQ(AdvSaveContextInit(ctx()), 1);
-    VelHeadlessFontCellFace(1);
-    VelFileSetProgramFolder(SORVANE_BUILD_DIR);
-    VelSystemPathSet("data");
-    ASSERT_EQ(AdvArchiveDataLoad(0), 1);  // the voices are in voice.pac
-    AdvGraphicDataLoad(ctx());
-  }
-  void TearDown() override {
-    AdvGraphicDataFree(ctx());
-    AdvButtonReleaseAll(ctx());
-    AdvSelectReset(ctx());
-    VelSystemPathClear();
-    VelFileSetProgramFolder(nullptr);
-    VelHeadlessFontCellFace(0);
-    ScreenWidth = saved_w_;
-    ScreenHeight = saved_h_;
-    SaveFolderPath[0] = 0;
-    AdvScriptReset(ctx());
-    AdvSaveContextUninit(ctx());
-    FrameTest::TearDown();
-    VelHeadlessSoundRecord(0);
-    unsetenv("VEL_INPUT");
-  }
-  std::string save_dir_;
-  int saved_w_ = 0, saved_h_ = 0;
+  DemoFavourites() : DemoReplay("favourites.txt", true) {}
 };
 
 TEST_F(DemoFavourites, AHeartKeepsTheLineAndThePagePlaysItsVoice) {
-  std::string source, error;
-  std::vector<sasm::SourceLine> lines;
-  ASSERT_TRUE(sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error))
-      << error;
-  h->Assemble(source);
+  Assemble();
   const int32_t& page = ctx()->script.RegisterFile[80];
   bool pageOpened = false, pageClosed = false, voicePlayed = false;
   for (int frame = 1; frame <= 8000 && !pageClosed; ++frame) {

@@ -14,7 +14,7 @@
 #include "engine/startup/startup_globals.h"
 #include "graphics/graphic_data.h"
 #include "save/save_point.h"
-#include "tests/frame/frame_fixture.h"
+#include "tests/frame/demo_replay_fixture.h"
 #include "tools/sasm/sasm.h"
 #include "text/button_state.h"
 #include "engine/data/data_lists.h"
@@ -24,53 +24,7 @@
 namespace history_test {
 namespace {
 
-class DemoReplay : public frame_test::FrameTest {
- protected:
-  explicit DemoReplay(const char* input) : input_(input) {}
-  void SetUp() override {
-    setenv("VEL_INPUT", (std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + input_).c_str(), 1);
-    FrameTest::SetUp();
-    save_dir_ = sorvane_test::MakeTempDir("demo_saves");
-    ASSERT_TRUE(AdvStrCopy(SaveFolderPath, kAdvPathMax, save_dir_.c_str()));
-    saved_w_ = ScreenWidth;
-    saved_h_ = ScreenHeight;
-    ScreenWidth = 1280;
-    ScreenHeight = 720;
-    ASSERT_EQ(AdvSaveContextInit(ctx()), 1);  // the text lines' save points
-    VelHeadlessFontCellFace(1);
-    VelFileSetProgramFolder(SORVANE_BUILD_DIR);
-    VelSystemPathSet("data");
-    ASSERT_EQ(AdvArchiveDataLoad(0), 1);  // the voices are in voice.pac
-    AdvGraphicDataLoad(ctx());
-  }
-  void TearDown() override {
-    AdvGraphicDataFree(ctx());
-    AdvButtonReleaseAll(ctx());
-    AdvSelectReset(ctx());
-    VelSystemPathClear();
-    VelFileSetProgramFolder(nullptr);
-    VelHeadlessFontCellFace(0);
-    ScreenWidth = saved_w_;
-    ScreenHeight = saved_h_;
-    SaveFolderPath[0] = 0;
-    AdvScriptReset(ctx());
-    AdvSaveContextUninit(ctx());
-    FrameTest::TearDown();
-    unsetenv("VEL_INPUT");
-  }
-  void Assemble() {
-    // demo.sasm pulls in its scenes with .include.
-    std::string source, error;
-    std::vector<sasm::SourceLine> lines;
-    ASSERT_TRUE(
-        sasm::ReadSource(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm", &source, &lines, &error))
-        << error;
-    h->Assemble(source);
-  }
-  const char* input_;
-  std::string save_dir_;
-  int saved_w_ = 0, saved_h_ = 0;
-};
+using frame_test::DemoReplay;
 
 class DemoBacklog : public DemoReplay {
  protected:

@@ -23,34 +23,6 @@
 namespace lines_test {
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct InputLine {
-  int frame;
-  std::string what;
-  int a, b;
-};
-
-// "<frame> move x y | click x y"; only what the demo files use.
-std::vector<InputLine> ParseInput(const std::string& text) {
-  std::vector<InputLine> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream l(line);
-    InputLine e{};
-    l >> e.frame >> e.what >> e.a >> e.b;
-    out.push_back(e);
-  }
-  return out;
-}
-
 class DemoReveal : public LineTest {
  protected:
   void SetUp() override {

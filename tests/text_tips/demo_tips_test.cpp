@@ -27,26 +27,6 @@ std::string Read(const std::string& path) {
   return s.str();
 }
 
-struct InputLine {
-  int frame;
-  std::string what;
-  int a, b;
-};
-
-std::vector<InputLine> ParseInput(const std::string& text) {
-  std::vector<InputLine> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream l(line);
-    InputLine e{};
-    l >> e.frame >> e.what >> e.a >> e.b;
-    out.push_back(e);
-  }
-  return out;
-}
-
 class DemoTips : public frame_test::FrameTest {
  protected:
   void SetUp() override {
