@@ -91,15 +91,6 @@ void TextIntoLayer(EngineContext* ctx, int32_t layer, const char* text, int32_t 
   AdvDisplayQueuePushWord(ctx, code, static_cast<uint32_t>(layer));
 }
 
-// Writes value into TempMemory[index]; a bad index is logged and skipped.
-void TempWrite(EngineContext* ctx, int32_t index, int32_t value, const char* command) {
-  if (index < 0 || index >= kTempMemoryWords) {
-    VelDebugPrintf(0, 0, "[%u]%s : variable %d outside 0..%d", Pc(ctx), command, index, kTempMemoryWords - 1);
-    return;
-  }
-  ctx->script.TempMemory[index] = value;
-}
-
 bool LocalTimeOf(EngineContext* ctx, int32_t slot, SaveLocalTime* t) {
   SaveInfoFile file;
   if (!SaveInfoOpen(ctx, slot, false, &file)) return false;
@@ -120,7 +111,7 @@ int AdvCmdSaveGetTime(EngineContext* ctx) {
   SaveLocalTime t;
   if (!LocalTimeOf(ctx, slot, &t)) return 1;
   const int32_t values[3] = {t.nHour, t.nMinute, t.nSecond};
-  for (int i = 0; i < 3; ++i) TempWrite(ctx, vars[i], values[i], "save_get_time");
+  for (int i = 0; i < 3; ++i) AdvTempMemoryWrite(ctx, vars[i], values[i], "save_get_time");
   return 1;
 }
 
@@ -130,7 +121,7 @@ int AdvCmdSaveGetDate(EngineContext* ctx) {
   SaveLocalTime t;
   if (!LocalTimeOf(ctx, slot, &t)) return 1;
   const int32_t values[4] = {t.nYear, t.nMonth, t.nDay, t.nWeekday};
-  for (int i = 0; i < 4; ++i) TempWrite(ctx, vars[i], values[i], "save_get_date");
+  for (int i = 0; i < 4; ++i) AdvTempMemoryWrite(ctx, vars[i], values[i], "save_get_date");
   return 1;
 }
 

@@ -537,6 +537,16 @@ void AdvResultSet(EngineContext* ctx, int32_t value) {
   s.RegisterFile[s.nResultIndex] = value;
 }
 
+void AdvTempMemoryWrite(EngineContext* ctx, int32_t index, int32_t value, const char* command) {
+  if (index == -1) return;
+  if (index < 0 || index >= kTempMemoryWords) {
+    VelDebugPrintf(0, 0, "[%u]%s : variable %d outside 0..%d", ctx->script.runner.dwInstructionOffset, command, index,
+                   kTempMemoryWords - 1);
+    return;
+  }
+  ctx->script.TempMemory[index] = value;
+}
+
 int AdvCommandRetry(EngineContext* ctx) {
   if (AdvSkipForcedIs(isAdvSkipIs(ctx))) return 0;
   ScriptRunner& r = ctx->script.runner;

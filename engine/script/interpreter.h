@@ -49,6 +49,9 @@ int32_t AdvStackPop(EngineContext* ctx);
 void AdvStackPush(EngineContext* ctx, int32_t value);
 // Stores the running command's result in R[result index].
 void AdvResultSet(EngineContext* ctx, int32_t value);
+// Writes value into TempMemory[index] for a command's var argument: -1 means "do not write" and
+// is skipped silently; any other index outside 0..4095 gets a level-0 line naming command.
+void AdvTempMemoryWrite(EngineContext* ctx, int32_t index, int32_t value, const char* command);
 // Steps pc back over the running 12-byte command so it runs again next frame. 1, or 0 with
 // nothing changed while a forced skip runs.
 int AdvCommandRetry(EngineContext* ctx);

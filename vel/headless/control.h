@@ -38,6 +38,10 @@ VEL_API void VelHeadlessMouseLeave();             // the pointer leaves the wind
 VEL_API void VelHeadlessWheel(int toward_user);
 VEL_API void VelHeadlessWindowModeKey();          // Alt+Enter
 VEL_API void VelHeadlessQuit();                   // as if the window was closed
+
+// Headless displays (desktop pixels), at most 8; count 0 gives back the one 1920x1080 display.
+struct VelRect;
+VEL_API void VelHeadlessSetMonitors(const VelRect* rects, int count);
 // Text for a focused text field: a commit (UTF-8), an input method's composition ("" ends it;
 // start and length in characters), an editing key (VEL_FIELD_KEY_*). Backspace, Left and
 // Right key-downs edit a focused field as well.

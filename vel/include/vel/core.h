@@ -207,6 +207,8 @@ VEL_API int VelInputGetMouseY();
 VEL_API int VelMonitorCount();
 // Rectangle of monitor i (0-based); 0 when i is out of range (out untouched). Main thread.
 VEL_API int VelMonitorRect(int i, VelRect* out);
+// Id (index + 1) of the monitor holding the desktop point, else of the nearest one. Main thread.
+VEL_API int VelMonitorFromPoint(int x, int y);
 
 // ---------------------------------------------------------------------------------------------
 // The work thread: one thread running queued jobs in FIFO order.
