@@ -158,4 +158,22 @@ TEST_F(ProgramRun, InstallerIniChoosesTheSaveFolder) {
   EXPECT_TRUE(fs::exists(game + "/save/config.dat"));
 }
 
+// The movie volume lives in system.dat: set in one run, it is what the next run reads, and a
+// fresh game reads 0 until a volume command sets it.
+TEST_F(ProgramRun, TheMovieVolumeIsKeptInSystemDatAcrossRuns) {
+  std::string asm_err;
+  ASSERT_TRUE(sasm::Assemble(".stamp 24301\n.text t \"x\"\n.file f \"f.png\"\n"
+                             "    call movie_get_volume -> r1\n"
+                             "    call movie_mute(1)\n"
+                             "    call movie_set_volume(100)\n"
+                             "loop:\n call wait_frame\n goto loop\n",
+                             game + "/data", &asm_err))
+      << asm_err;
+  ASSERT_EQ(Run("VEL_LOG=10"), 0) << err;
+  EXPECT_NE(err.find("[0] movie_get_volume"), std::string::npos) << err;
+  EXPECT_NE(err.find("movie_set_volume  10000"), std::string::npos) << err;
+  ASSERT_EQ(Run("VEL_LOG=10"), 0) << err;
+  EXPECT_NE(err.find("[100] movie_get_volume"), std::string::npos) << err;
+}
+
 }  // namespace

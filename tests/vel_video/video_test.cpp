@@ -370,6 +370,80 @@ TEST_F(VideoSoundTest, TwoRunsGiveTheSameFramesAndSound) {
   VelHeadlessVideoDecodeDelay(0);
 }
 
+// A sound card whose clock runs 0.3 % off the system clock carries the sound away from the
+// picture by 60 ms over 20 s unless its rate is corrected; corrected it stays within 40 ms.
+// The program stream's muxer puts its first sound packet 3 s of picture into the file, which
+// the opening's analysis must still find.
+TEST_F(VideoSoundTest, SoundStaysWithThePictureWhenTheOutputClockRunsOff) {
+  std::string path = Make("train.mpg", [] {
+    movie_gen::Spec s;
+    s.format = movie_gen::Format::kMpeg1;
+    s.fps = 25;
+    s.frames = 25 * 20;
+    s.colors.assign(static_cast<size_t>(s.frames), 0x202020);
+    s.sample_rate = 48000;
+    s.sound = [](int64_t first, int n, float* lr) {
+      for (int i = 0; i < n; ++i) {
+        const int64_t k = first + i;
+        const bool click = k % 48000 < 240;
+        lr[2 * i] = lr[2 * i + 1] = click ? movie_gen::Tone(1000, 0.8, k, 48000) : 0.0f;
+      }
+    };
+    return s;
+  }());
+  for (int ppm : {0, 3000, -3000}) {
+    SCOPED_TRACE(ppm);
+    VelHeadlessSoundSetSkew(ppm);
+    Start();
+    VelHandle h = Load(path);
+    ASSERT_NE(h, 0u);
+    const uint32_t base = Recorded();
+    VelMSpritePlay(h, 0);
+    for (int i = 0; i < 20 * 1000 / 16 + 20; ++i) VelHeadlessStep(16);
+    uint32_t n = 0;
+    const float* f = VelHeadlessSoundFrames(&n);
+    // Each click's onset, turned back into clock time (the output took rate * (1 + skew)
+    // samples a second), against the click's own time in the movie.
+    const double per_ms = 48.0 * (1.0 + ppm / 1e6);
+    std::vector<double> error_ms;
+    for (uint32_t i = base; i < n; ++i) {
+      if (std::fabs(f[2 * i]) < 0.2f) continue;
+      const double at = (i - base) / per_ms;
+      error_ms.push_back(at - 1000.0 * static_cast<double>(error_ms.size()));
+      i += 48 * 200;  // past this click
+    }
+    ASSERT_GE(error_ms.size(), 19u) << "the sound is missing";
+    // The muxer's constant offset is measured on the first click, before any drift.
+    for (size_t k = 0; k < error_ms.size(); ++k)
+      EXPECT_LE(std::fabs(error_ms[k] - error_ms[0]), ppm == 0 ? 1.0 : 40.0) << "click " << k + 1;
+    VelSpriteRelease(render_, h);
+    VelUninit();
+    vel_initialised_ = false;
+  }
+  VelHeadlessSoundSetSkew(0);
+}
+
+// While a movie is locked its picture stands still, and so does its sound: after the unlock
+// the click still comes with its picture.
+TEST_F(VideoSoundTest, ALockHoldsTheSoundWithThePicture) {
+  std::string path = Click(movie_gen::Format::kMpeg1, "c.mpg");
+  Start();
+  VelHandle h = Load(path);
+  const uint32_t base = Recorded();
+  VelMSpritePlay(h, 0);
+  for (int i = 0; i < 5; ++i) VelHeadlessStep(16);  // 80 ms in
+  VelMSpriteLock(h);
+  for (int i = 0; i < 25; ++i) VelHeadlessStep(16);  // 400 ms standing still
+  VelMSpriteUnlock(h);
+  for (int i = 0; i < 20; ++i) VelHeadlessStep(16);
+  auto [at, level] = Peak(base);
+  EXPECT_GT(level, 0.3f);
+  const double click_ms = at / 48.0 - 400.0;  // the lock's time taken out
+  EXPECT_GE(click_ms, 195.0);
+  EXPECT_LE(click_ms, 260.0 + 5.0) << "the sound ran on during the lock";
+  VelSpriteRelease(render_, h);
+}
+
 }  // namespace
 }  // namespace sorvane_test
 

@@ -101,6 +101,9 @@ VEL_API void VelHeadlessFontCellFace(int on);
 // VelUninit as a 16-bit stereo WAV.
 // Output rate of the next headless VelInit (48000 unless set).
 VEL_API void VelHeadlessSoundSetRate(int rate);
+// The null and recording outputs take samples ppm parts per million faster (+) or slower (-)
+// than the clock, as a sound card whose crystal runs off does; 0 by default.
+VEL_API void VelHeadlessSoundSetSkew(int ppm);
 // With on, the next VelInit opens the SDL output even headless (SDL_AUDIODRIVER picks it).
 VEL_API void VelHeadlessSoundUseSdl(int on);
 // Recording on/off for this and later VelInits; either way the kept frames are cleared.

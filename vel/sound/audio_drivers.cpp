@@ -36,6 +36,8 @@ struct OutputState {
 
 OutputState g_out;
 int g_headless_rate = 48000;
+int g_skew_ppm = 0;  // headless: the output runs this much faster (+) or slower than the clock
+int g_latency_frames = 0;
 bool g_force_sdl = false;
 bool g_record_requested = false;
 std::string g_wav_path;
@@ -68,6 +70,8 @@ void NullFrameStart(uint32_t now) {
   g_out.last_now = now;
   g_out.total_ms += std::min(delta, kMaxCatchUpMs);
   uint64_t target = g_out.total_ms * static_cast<uint64_t>(g_out.rate) / 1000;
+  if (g_skew_ppm != 0)
+    target = static_cast<uint64_t>(static_cast<double>(target) * (1.0 + g_skew_ppm / 1e6));
   if (target > g_out.rendered) {
     RenderFrames(target - g_out.rendered);
     g_out.rendered = target;
@@ -114,6 +118,7 @@ bool SdlOpen(int rate) {
     return false;
   }
   g_out.rate = have.freq;
+  g_latency_frames = have.samples;
   SDL_PauseAudioDevice(g_out.device, 0);
   return true;
 }
@@ -122,6 +127,7 @@ void SdlClose() {
   if (g_out.device != 0) {
     SDL_CloseAudioDevice(g_out.device);  // waits for a running callback
     g_out.device = 0;
+    g_latency_frames = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 }
@@ -143,6 +149,7 @@ const AudioDriver& NullAudioDriver() { return kNull; }
 const AudioDriver& RecordingAudioDriver() { return kRecording; }
 const AudioDriver& SdlAudioDriver() { return kSdl; }
 int MixRate() { return g_out.rate; }
+int OutputLatencyFrames() { return g_latency_frames; }
 
 // 16-bit stereo WAV of frames (interleaved float).
 std::vector<uint8_t> WavBytes16(const float* frames, size_t count, int rate) {
@@ -221,6 +228,7 @@ std::vector<std::string> SoundCalls();
 using namespace vel;
 
 VEL_API void VelHeadlessSoundSetRate(int rate) { g_headless_rate = std::clamp(rate, 8000, 192000); }
+VEL_API void VelHeadlessSoundSetSkew(int ppm) { g_skew_ppm = std::clamp(ppm, -100000, 100000); }
 VEL_API void VelHeadlessSoundUseSdl(int on) { g_force_sdl = on != 0; }
 VEL_API void VelHeadlessSoundRecord(int on) {
   g_record_requested = on != 0;

@@ -143,6 +143,8 @@ struct Source {
 
 std::mutex& SoundMutex();
 int MixRate();
+// Frames the output holds between a mix and its sound (the device buffer); 0 without a device.
+int OutputLatencyFrames();
 // Mixes n (<= kMixBlock) stereo frames into out; takes SoundMutex itself.
 void MixRender(float* out, int n);
 // Adds the beep, when one is sounding (VelBeep), into a mixer block; under the mixer lock.

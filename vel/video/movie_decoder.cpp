@@ -38,7 +38,10 @@ namespace {
 
 constexpr int kAvioBuffer = 64 * 1024;
 constexpr int64_t kProbeSize = 2 * 1024 * 1024;
-constexpr int64_t kAnalyzeUs = 3 * 1000 * 1000;
+// Program-stream muxers may put the first sound packet seconds of picture into the file; a
+// shorter analysis misses the sound and the movie plays silently. 7 s is what FFmpeg allows
+// such streams itself; the probe size still bounds the bytes read.
+constexpr int64_t kAnalyzeUs = 7 * 1000 * 1000;
 constexpr unsigned kMaxStreams = 16;
 constexpr size_t kMaxPacketBytes = 16u * 1024 * 1024;
 constexpr int kAudioQueueMs = 500;

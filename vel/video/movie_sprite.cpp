@@ -110,6 +110,7 @@ void Start(Movie& m, int loop) {
   m.a_restart = true;
   m.a_active = true;
   m.a_locked = false;
+  m.drift_known = false;
 }
 
 void StopSound(Movie& m) {

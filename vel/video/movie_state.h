@@ -34,8 +34,14 @@ struct Movie {
   bool a_restart = false;
   bool a_active = false;
   bool a_locked = false;
-  int64_t a_pos = 0;
+  int64_t a_pos = 0;       // next movie sample the mixer reads
+  double a_frac = 0.0;     // and the fraction past it, while the rate is corrected
+  double a_rate = 1.0;     // movie samples per output sample (drift correction, set by the step)
+  float a_hist[4] = {};    // the two stereo samples before a_pos, for the interpolation
   float env = 0.0f;
+  // Main thread: the smoothed lead of the sound over the picture, in ms.
+  double drift_ms = 0.0;
+  bool drift_known = false;
 };
 
 std::mutex& TableMutex();

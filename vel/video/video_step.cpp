@@ -2,6 +2,7 @@
 // to the mixer, and the full-screen movie.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -33,6 +34,32 @@ void EndFullScreen(uint32_t h) {
   render::SpriteDestroy(h);  // stops its decoder first
 }
 
+// How far the sound may lead or lag the picture before its rate is corrected, the lead at which
+// the correction is full, and the full correction (0.5 %, too little to hear as a pitch change).
+constexpr double kDriftDeadMs = 8.0;
+constexpr double kDriftFullMs = 28.0;
+constexpr double kDriftMaxRate = 0.005;
+
+// Compares the movie sample the output is playing with the picture's time t and sets the rate
+// the mixer reads the movie at. A sound card whose clock runs off the system clock would
+// otherwise carry the sound away from the picture over a long movie.
+void TrackDrift(Movie& m, int64_t t) {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  if (m.a_restart || !m.a_active || m.a_locked) return;  // not mixing yet, or standing still
+  const int rate = std::max(1, MixRate());
+  const double playing = static_cast<double>(m.a_pos) + m.a_frac - OutputLatencyFrames() * m.a_rate;
+  const double lead_ms = playing * 1000.0 / rate - static_cast<double>(t);
+  if (!m.drift_known) {
+    m.drift_ms = lead_ms;
+    m.drift_known = true;
+  } else {
+    m.drift_ms += 0.05 * (lead_ms - m.drift_ms);  // the output's blocks make each reading jumpy
+  }
+  const double mag = std::fabs(m.drift_ms);
+  const double c = mag <= kDriftDeadMs ? 0.0 : std::min(kDriftMaxRate, (mag - kDriftDeadMs) / (kDriftFullMs - kDriftDeadMs) * kDriftMaxRate);
+  m.a_rate = m.drift_ms > 0 ? 1.0 - c : 1.0 + c;  // ahead: read the movie slower
+}
+
 }  // namespace
 
 void FrameStep() {
@@ -50,6 +77,7 @@ void FrameStep() {
     std::shared_ptr<Decoder> dec = m->dec;
     if (!dec) continue;
     const int64_t t = MovieTime(*m, now);
+    if (dec->HasAudio()) TrackDrift(*m, t);
     std::shared_ptr<render::Sprite> s = render::Sprites().Get(m->sprite);
     if (!s) continue;
     uint32_t dropped = 0;
@@ -94,27 +122,64 @@ void AudioMix(float* out, int n) {
   }
   std::lock_guard<std::mutex> lock(TableMutex());
   if (Table().empty()) return;
-  static thread_local std::vector<float> buf;
+  static thread_local std::vector<float> buf, lr;
   const bool strict = Strict();
+  const float step = 1.0f / std::max(1.0f, MixRate() * 0.005f);  // 5 ms ramps
   for (auto& e : Table()) {
     Movie& m = *e.second;
     if (!m.dec || !m.dec->HasAudio()) continue;
     if (m.a_restart) {
       m.a_restart = false;
       m.a_pos = 0;
+      m.a_frac = 0.0;
+      m.a_rate = 1.0;
+      std::fill(std::begin(m.a_hist), std::end(m.a_hist), 0.0f);
       m.env = 1.0f;
     }
     const bool on = m.a_active && !m.a_locked;
     if (!on && m.env <= 0.0f) continue;
-    buf.resize(static_cast<size_t>(n) * 2);
-    m.dec->ReadAudio(m.a_pos, n, buf.data(), strict && on);
-    m.a_pos += n;
+    lr.resize(static_cast<size_t>(n) * 2);
+    if (!on) {
+      // Fading out for a lock or a stop: read only what the ramp plays, so after an unlock the
+      // sound goes on where it was and stays with the picture, which stood still meanwhile.
+      const int k = std::min(n, static_cast<int>(std::ceil(m.env / step)));
+      std::fill(lr.begin(), lr.end(), 0.0f);
+      m.dec->ReadAudio(m.a_pos, k, lr.data(), false);
+      m.a_pos += k;
+    } else if (m.a_rate == 1.0 && m.a_frac == 0.0) {
+      m.dec->ReadAudio(m.a_pos, n, lr.data(), strict);
+      m.a_pos += n;
+    } else {
+      // The output runs off the clock: read the movie a little faster or slower than it plays,
+      // interpolating linearly. The read position P is a_pos + a_frac (a_frac in -2..0); the two
+      // samples before a_pos are kept in a_hist.
+      const double p = m.a_frac;
+      const double last = p + (n - 1) * m.a_rate;
+      const int cnt = std::max(0, static_cast<int>(std::floor(last)) + 2);
+      buf.assign(static_cast<size_t>(cnt + 2) * 2, 0.0f);
+      std::copy(std::begin(m.a_hist), std::end(m.a_hist), buf.begin());
+      if (cnt > 0) m.dec->ReadAudio(m.a_pos, cnt, buf.data() + 4, strict);
+      for (int i = 0; i < n; ++i) {
+        const double x = p + i * m.a_rate + 2.0;  // index into buf
+        const int k = std::clamp(static_cast<int>(std::floor(x)), 0, cnt);
+        const float f = static_cast<float>(x - k);
+        for (int c = 0; c < 2; ++c)
+          lr[2 * i + c] = buf[2 * k + c] * (1.0f - f) + buf[2 * (k + 1) + c] * f;
+      }
+      std::copy(buf.end() - 4, buf.end(), std::begin(m.a_hist));
+      m.a_frac = p + n * m.a_rate - cnt;
+      m.a_pos += cnt;
+      m.env = std::min(1.0f, m.env + step * n);
+      const float g = gain_type * (m.volume / 100.0f) * m.env;
+      for (int i = 0; i < 2 * n; ++i) out[i] += lr[i] * g;
+      continue;
+    }
+    if (n >= 2) std::copy(lr.begin() + 2 * (n - 2), lr.begin() + 2 * n, std::begin(m.a_hist));
     const float g = gain_type * (m.volume / 100.0f);
-    const float step = 1.0f / std::max(1.0f, MixRate() * 0.005f);  // 5 ms ramps
     for (int i = 0; i < n; ++i) {
       m.env = on ? std::min(1.0f, m.env + step) : std::max(0.0f, m.env - step);
-      out[2 * i] += buf[2 * i] * g * m.env;
-      out[2 * i + 1] += buf[2 * i + 1] * g * m.env;
+      out[2 * i] += lr[2 * i] * g * m.env;
+      out[2 * i + 1] += lr[2 * i + 1] * g * m.env;
     }
   }
 }
