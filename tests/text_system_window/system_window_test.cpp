@@ -129,8 +129,12 @@ TEST_F(SystemWindow, EachCommandReachesVelAndTheSettingsWord) {
     if (row.error) ExpectError(row.error);
     Play("", row.body);
     row.check();
-    if (row.trace) EXPECT_TRUE(Logged(row.trace, 10)) << row.trace;
-    if (row.error) EXPECT_TRUE(Logged(row.error, 0)) << row.error;
+    if (row.trace) {
+      EXPECT_TRUE(Logged(row.trace, 10)) << row.trace;
+    }
+    if (row.error) {
+      EXPECT_TRUE(Logged(row.error, 0)) << row.error;
+    }
     TearDown();
     SetUp();
   }
@@ -202,8 +206,6 @@ void WriteTga(const std::string& path, int w, int h) {
 // Image cursors: the hot spot kept (clamped into the picture), a picture over 256 x 256 and a
 // missing file refused with the old cursor kept, and no access record for the file.
 TEST_F(SystemWindow, CursorImages) {
-  WriteTga(dir_ + "/data/cur.tga", 16, 24);
-  WriteTga(dir_ + "/data/big.tga", 300, 300);
   const char* decls = ".file cur \"cur\"\n.file big \"big\"\n.file gone \"gone\"\n";
   struct Case {
     const char* body;
@@ -211,15 +213,17 @@ TEST_F(SystemWindow, CursorImages) {
     int hot_x, hot_y;
     const char* warning;
   } cases[] = {
-      {"    call set_cursor(cur, 3, 4)\n", "cur.tga", 3, 4, "set_cursor cur.tga, 3, 4"},
-      {"    call set_cursor(cur, 40, -2)\n", "cur.tga", 15, 0, nullptr},
-      {"    call set_cursor(cur, 3, 4)\n    call set_cursor(big, 0, 0)\n", "cur.tga", 3, 4,
-       "cursor big.tga is 300x300, larger than 256x256"},
-      {"    call set_cursor(cur, 3, 4)\n    call set_cursor(gone, 0, 0)\n", "cur.tga", 3, 4, "cursor gone.tga not found"},
-      {"    call set_cursor(gone, 0, 0)\n", "", 0, 0, "cursor gone.tga not found"},
+      {"    call set_cursor(cur, 3, 4)\n", "CUR.tga", 3, 4, "set_cursor CUR.tga, 3, 4"},
+      {"    call set_cursor(cur, 40, -2)\n", "CUR.tga", 15, 0, nullptr},
+      {"    call set_cursor(cur, 3, 4)\n    call set_cursor(big, 0, 0)\n", "CUR.tga", 3, 4,
+       "cursor BIG.tga is 300x300, larger than 256x256"},
+      {"    call set_cursor(cur, 3, 4)\n    call set_cursor(gone, 0, 0)\n", "CUR.tga", 3, 4, "cursor GONE.tga not found"},
+      {"    call set_cursor(gone, 0, 0)\n", "", 0, 0, "cursor GONE.tga not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
+    WriteTga(dir_ + "/data/cur.tga", 16, 24);  // each run has a fresh folder
+    WriteTga(dir_ + "/data/big.tga", 300, 300);
     Play(decls, c.body);
     VelHeadlessCursor cur{};
     VelHeadlessCursorGet(&cur);
@@ -227,8 +231,12 @@ TEST_F(SystemWindow, CursorImages) {
     EXPECT_EQ(cur.nSystemId, c.name[0] ? 0 : 32512);
     EXPECT_EQ(cur.nHotX, c.hot_x);
     EXPECT_EQ(cur.nHotY, c.hot_y);
-    if (c.name[0]) EXPECT_EQ(cur.nWidth, 16);
-    if (c.warning) EXPECT_TRUE(Logged(c.warning)) << c.warning;
+    if (c.name[0]) {
+      EXPECT_EQ(cur.nWidth, 16);
+    }
+    if (c.warning) {
+      EXPECT_TRUE(Logged(c.warning)) << c.warning;
+    }
     EXPECT_EQ(AdvAccessGet(0), 0);  // a cursor is not a picture the player has seen
     TearDown();
     SetUp();

@@ -62,7 +62,7 @@ TEST(AspectMap, WindowPointsToBasePointsAndTheImeRectangleBack) {
   struct Ime {
     int mode;
     int x0, y0, x1, y1;
-  } imes[] = {{0, 150, 360, 450, 420}, {1, 150, 333, 450, 400}, {2, 420, 440, 620, 480}, {3, 420, 440, 620, 480}};
+  } imes[] = {{0, 150, 360, 450, 420}, {1, 150, 334, 450, 400}, {2, 420, 440, 620, 480}, {3, 420, 440, 620, 480}};
   for (const Ime& c : imes) {
     SCOPED_TRACE(c.mode);
     const Dest d = DestRect(c.mode, 1920, 1200, kPw, kPh);

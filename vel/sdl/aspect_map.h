@@ -52,12 +52,12 @@ inline void WindowToBase(const Dest& d, int pic_w, int pic_h, int* x, int* y) {
   *y = static_cast<int>(std::floor(double(*y - d.y) * pic_h / d.h));
 }
 
-// A base-screen point to the window pixel where it is drawn (the left or top edge of its
-// pixel); for rectangles, map both corners.
+// A base-screen point to the first window pixel that shows it, so WindowToBase gives the
+// point back; for rectangles, map both corners.
 inline void BaseToWindow(const Dest& d, int pic_w, int pic_h, int* x, int* y) {
   if (pic_w <= 0 || pic_h <= 0) return;
-  *x = d.x + static_cast<int>(std::floor(double(*x) * d.w / pic_w));
-  *y = d.y + static_cast<int>(std::floor(double(*y) * d.h / pic_h));
+  *x = d.x + static_cast<int>(std::ceil(double(*x) * d.w / pic_w));
+  *y = d.y + static_cast<int>(std::ceil(double(*y) * d.h / pic_h));
 }
 
 }  // namespace vel::aspect
