@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/config_file.h"
 #include "engine/system/system_data.h"
 #include "tests/text_system_window/system_window_fixture.h"
 #include "vel/headless/control.h"
@@ -189,6 +190,28 @@ TEST_F(SystemWindow, MonitorSizeFollowsTheWindowCentre) {
     TearDown();
     SetUp();
   }
+}
+
+// The aspect mode and the window size reach config.dat and come back at the next start; an
+// aspect word VEL does not know starts in mode 0.
+TEST_F(SystemWindow, ConfigDatCarriesTheAspectModeAndTheWindowSize) {
+  Play("", "    call change_aspect_mode(2)\n    call change_window_size(1000, 600)\n");
+  ASSERT_EQ(AdvConfigSave(), 1);
+  VelHeadlessFinish();
+  started_ = false;
+  VelUninit();
+  VelInitParams p;
+  VelDefaultCreate(&p);
+  ASSERT_EQ(AdvConfigLoad(&p), 1);
+  EXPECT_EQ(p.dwExtra[0], 2u);
+  EXPECT_EQ(p.nWindowWidth, 1000);
+  EXPECT_EQ(p.nWindowHeight, 600);
+  ASSERT_EQ(VelInit(&p), 1);
+  EXPECT_EQ(VelCheckAspectMode(), 2);
+  p.dwExtra[0] = 9;
+  ASSERT_EQ(VelInit(&p), 1);
+  EXPECT_EQ(VelCheckAspectMode(), 0);
+  EXPECT_EQ(Live().dwExtra[0], 0u);
 }
 
 // A 32-bit TGA of w x h, top row first.
