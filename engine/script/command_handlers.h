@@ -25,6 +25,7 @@
 #include "text/button_commands.h"
 #include "text/select_commands.h"
 #include "text/skip_commands.h"
+#include "text/system_window.h"
 #include "engine/script/debug_commands.h"
 #include "audio/bgv_commands.h"
 #include "text/history_commands.h"

@@ -23,6 +23,7 @@
 #include "tools/demo_assets/demo_movie.h"
 #include "tools/demo_assets/demo_pictures.h"
 #include "tools/demo_assets/demo_sounds.h"
+#include "tools/demo_assets/demo_syswin.h"
 #include "tools/demo_assets/demo_tips.h"
 #include "tools/gdat/gdat.h"
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
       !demo_assets::WriteHistsavePictures(dir, &error) ||
       !demo_assets::WriteFavouritePictures(dir, &error) ||
       !demo_assets::WriteMovies(dir, &error) ||
+      !demo_assets::WriteSyswinCursor(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;

@@ -90,6 +90,7 @@ void Wheel(int toward_user) {
   g_in.wheel += toward_user;
 }
 void ModeKey() {
+  if (!WindowModeKeyAllowed()) return;  // the game switched it off, or the screen is fixed
   std::lock_guard<std::mutex> lock(g_input_mutex);
   g_in.mode_key = true;
 }

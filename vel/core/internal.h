@@ -49,6 +49,18 @@ struct PresentDriver {
   // Waits for window events until the steady-clock deadline (ns), pumping any that come into
   // the sink; null: the loop sleeps instead.
   void (*wait_until)(int64_t deadline_ns, const InputSink& sink);
+  // The windowed client size (kept for the return to a window while full screen).
+  void (*set_window_size)(int w, int h);
+  // The mouse cursor: a system one (SDL's kind, below) or a straight ARGB image w x h with its
+  // hot spot. false: it could not be made, and the old cursor stays.
+  bool (*set_cursor)(int system_kind, const uint32_t* argb, int w, int h, int hot_x, int hot_y);
+};
+
+// System cursor kinds handed to PresentDriver::set_cursor (the values of SDL_SystemCursor).
+enum CursorKind : int {
+  kCursorArrow = 0, kCursorIBeam, kCursorWait, kCursorCross, kCursorWaitArrow, kCursorSizeNwSe,
+  kCursorSizeNeSw, kCursorSizeWe, kCursorSizeNs, kCursorSizeAll, kCursorNo, kCursorHand,
+  kCursorImage = -1,
 };
 
 struct ClockDriver {
@@ -144,6 +156,10 @@ struct RenderHold {
 // ---- input model ---------------------------------------------------------------------------
 const InputSink& InputModelSink();
 void InputSampleFrame();  // once per frame, after the pump
+// Alt+Enter counts only while window change is on and window mode changes are not disabled.
+bool WindowModeKeyAllowed();
+// The cursor back to the system arrow (VelInit).
+void CursorReset();
 void InputReset();
 // Headless replay of VEL_INPUT: read at VelInit, fed to the input model before each pump.
 void InputReplayLoad();

@@ -12,6 +12,7 @@
 #include "vel/core/handle_table.h"
 #include "vel/core/internal.h"
 #include "vel/headless/control.h"
+#include "vel/render/dirty.h"
 #include "vel/ui/text_field.h"
 
 namespace vel {
@@ -64,6 +65,7 @@ struct LoopState {
   bool work_sync_replay = false;  // ...turned on by VEL_INPUT for this VelInit
   std::atomic<int> window_mode{0};
   std::atomic<bool> window_mode_locked{false};
+  std::atomic<bool> window_change_enabled{true};
   std::atomic<int> effects_enabled{1};
   std::chrono::steady_clock::time_point next_frame{};
   std::chrono::steady_clock::time_point last_present{};
@@ -127,6 +129,7 @@ const FrameBuffer& LastPresented() { return g_presented; }
 uint32_t PresentedSerial() { return g_presented_serial; }
 std::recursive_mutex& RenderLock() { return g_render_lock; }
 bool Initialised() { return g.initialised; }
+bool WindowModeKeyAllowed() { return g.window_change_enabled && !g.window_mode_locked; }
 
 void HeadlessRequest(bool on) { g.headless_requested = on; }
 void HeadlessWorkSync(bool on) { g.work_sync = on; }
@@ -341,6 +344,8 @@ VEL_API int VelInit(const VelInitParams* p) {
   g.ended = false;
   g.window_mode = g.params.bFullScreen ? 1 : 0;
   g.effects_enabled = 1;
+  if (g.params.dwExtra[0] > 3) g.params.dwExtra[0] = 0;  // an aspect mode VEL does not know
+  vel::CursorReset();
   const char* frames = std::getenv("VEL_FRAMES");
   g.frame_limit = frames ? static_cast<uint32_t>(std::strtoul(frames, nullptr, 10)) : 0;
   const char* shots = std::getenv("VEL_SHOTS");
@@ -396,6 +401,7 @@ VEL_API void VelUninit() {
   g.clock = nullptr;
   g.initialised = false;
   g.window_mode_locked = false;
+  g.window_change_enabled = true;
   g.task_data = nullptr;
 }
 
@@ -481,6 +487,21 @@ VEL_API void VelWindowChangeMode(int mode) {
 }
 
 VEL_API int VelCheckWindowMode() { return g.window_mode; }
+
+VEL_API void VelWindowChangeEnable(int on) { g.window_change_enabled = on != 0; }
+VEL_API int VelWindowChangeEnableIs() { return g.window_change_enabled ? 1 : 0; }
+
+VEL_API void VelChangeAspectMode(int mode) {
+  if (mode < 0 || mode > 3) return;
+  if (g.params.dwExtra[0] == static_cast<uint32_t>(mode)) return;
+  g.params.dwExtra[0] = static_cast<uint32_t>(mode);
+  vel::render::DirtyMarkScreen();  // the whole window is drawn anew in its new place
+}
+
+VEL_API int VelCheckAspectMode() {
+  const uint32_t m = g.params.dwExtra[0];
+  return m <= 3 ? static_cast<int>(m) : 0;
+}
 
 VEL_API void VelDisableChangeWindowMode(int disable) { g.window_mode_locked = disable != 0; }
 

@@ -36,12 +36,22 @@ VEL_API void VelHeadlessKeyRepeat(uint32_t bits);  // an auto-repeat pulse of a 
 VEL_API void VelHeadlessMouseMove(int x, int y);  // base-screen pixels
 VEL_API void VelHeadlessMouseLeave();             // the pointer leaves the window
 VEL_API void VelHeadlessWheel(int toward_user);
-VEL_API void VelHeadlessWindowModeKey();          // Alt+Enter
+VEL_API void VelHeadlessWindowModeKey();          // Alt+Enter (dropped while window change is off)
 VEL_API void VelHeadlessQuit();                   // as if the window was closed
 
 // Headless displays (desktop pixels), at most 8; count 0 gives back the one 1920x1080 display.
 struct VelRect;
 VEL_API void VelHeadlessSetMonitors(const VelRect* rects, int count);
+// The cursor VelSetCursor set last (the system arrow at start): its system number (0 for an
+// image), the image's file name (CP932), size and hot spot, and a count of the cursors set.
+struct VelHeadlessCursor {
+  int nSystemId;
+  char szName[64];
+  int nWidth, nHeight;
+  int nHotX, nHotY;
+  uint32_t dwSetCount;
+};
+VEL_API void VelHeadlessCursorGet(VelHeadlessCursor* out);
 // Text for a focused text field: a commit (UTF-8), an input method's composition ("" ends it;
 // start and length in characters), an editing key (VEL_FIELD_KEY_*). Backspace, Left and
 // Right key-downs edit a focused field as well.

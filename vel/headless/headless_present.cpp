@@ -104,8 +104,13 @@ void GetWindowRect(int* x, int* y, int* w, int* h) {
   *h = g_window_h;
 }
 
-const PresentDriver kHeadless{"headless", Init, Shutdown, Pump, PresentFrame, nullptr, nullptr,
-                              nullptr, GetWindowRect, nullptr, nullptr, nullptr};
+void SetWindowSize(int w, int h) {
+  g_window_w = w;
+  g_window_h = h;
+}
+
+const PresentDriver kHeadless{"headless", Init,    Shutdown, Pump,    PresentFrame, nullptr, nullptr,
+                              nullptr,    GetWindowRect, nullptr, nullptr, nullptr,   SetWindowSize, nullptr};
 
 }  // namespace
 

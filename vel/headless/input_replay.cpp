@@ -1,5 +1,6 @@
 // Headless input replay (VEL_INPUT=<file>): lines "<frame> move x y | down KEY | up KEY |
-// click x y | wheel n | text "..." | edit "..." [start [length]]", '#' starts a comment
+// click x y | wheel n | window_key | text "..." | edit "..." [start [length]]" (window_key is
+// Alt+Enter, the window-mode key), '#' starts a comment
 // (outside quotes). text commits UTF-8 to a focused text field, edit sets its composition
 // ("" ends it); \" and \\ are escaped. The keys delete, home and end edit a field only. Frame 1 is the first frame the loop runs; the
 // events of a frame reach the input model before that frame's pump. A click is a move and a
@@ -27,7 +28,7 @@
 namespace vel {
 namespace {
 
-enum class Op { kMove, kDown, kUp, kWheel, kText, kEdit, kFieldKey };
+enum class Op { kMove, kDown, kUp, kWheel, kText, kEdit, kFieldKey, kModeKey };
 
 struct Event {
   uint32_t frame;  // within its section
@@ -193,6 +194,9 @@ bool ParseLine(const std::string& raw, std::vector<Event>* out) {
     if (!(in >> key) || !KeyBits(key, &e.bits)) return false;
     e.op = op == "down" ? Op::kDown : Op::kUp;
     out->push_back(e);
+  } else if (op == "window_key") {
+    e.op = Op::kModeKey;
+    out->push_back(e);
   } else if (op == "wheel") {
     if (!(in >> e.a)) return false;
     e.op = Op::kWheel;
@@ -282,6 +286,7 @@ void InputReplayFrame(uint32_t frame) {
         case Op::kText: sink.text_input(e.text.c_str()); break;
         case Op::kEdit: sink.text_editing(e.text.c_str(), e.a, e.b); break;
         case Op::kFieldKey: sink.field_key(e.a); break;
+        case Op::kModeKey: sink.window_mode_key(); break;
       }
     }
   }

@@ -1,6 +1,7 @@
 // The SDL2 presentation driver: one window and the event pump. With an accelerated renderer the
-// frame is one streaming texture scaled and letterboxed by the renderer's logical size; without
-// one (a GL that draws on the CPU, or software asked for) it goes to the window surface.
+// frame is one streaming texture drawn into the rectangle the aspect mode gives; without one (a
+// GL that draws on the CPU, or software asked for) it goes to the window surface, into the same
+// rectangle. The mouse and the input method's window map through that rectangle as well.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/cp932.h"
 #include "vel/core/internal.h"
 #include "vel/render/dirty.h"
+#include "vel/sdl/aspect_map.h"
 #include "vel/ui/text_field.h"
 #include <vel/ui.h>
 
@@ -28,6 +30,8 @@ SDL_Texture* g_texture = nullptr;
 int g_tex_w = 0, g_tex_h = 0;
 bool g_fullscreen = false;
 bool g_linear = false;  // scale quality on the surface path
+SDL_Cursor* g_cursor = nullptr;  // ours, when one is set (SDL owns its default)
+int g_windowed_w = 0, g_windowed_h = 0;  // a size asked for while full screen
 
 uint32_t KeyBit(SDL_Keycode k) {
   switch (k) {
@@ -82,11 +86,20 @@ int FieldKeyOf(SDL_Keycode k) {
   }
 }
 
+// Where the frame goes in a window (or renderer output) of w x h, in the aspect mode in force.
+aspect::Dest DestIn(int w, int h) { return aspect::DestRect(VelCheckAspectMode(), w, h, g_tex_w, g_tex_h); }
+aspect::Dest WindowDest() {
+  int ww = 0, wh = 0;
+  if (g_window) SDL_GetWindowSize(g_window, &ww, &wh);
+  return DestIn(ww, wh);
+}
+
 // Text input is on only while a field has the keyboard; the input method's window follows
-// the caret (re-placed whenever the caret, the field or the window moved).
+// the caret (re-placed whenever the caret, the field, the window or the aspect mode moved).
 bool g_text_on = false;
 uint32_t g_ime_serial = 0;
 bool g_ime_moved = true;
+int g_ime_mode = -1;
 
 void TextInputFollow() {
   VelRect caret{};
@@ -97,14 +110,17 @@ void TextInputFollow() {
     g_text_on = false;
     return;
   }
-  if (g_renderer && (serial != g_ime_serial || g_ime_moved || !g_text_on)) {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(caret.left), static_cast<float>(caret.top), &x0, &y0);
-    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(caret.right), static_cast<float>(caret.bottom), &x1, &y1);
+  const int mode = VelCheckAspectMode();
+  if (g_window && (serial != g_ime_serial || g_ime_moved || mode != g_ime_mode || !g_text_on)) {
+    const aspect::Dest d = WindowDest();
+    int x0 = caret.left, y0 = caret.top, x1 = caret.right, y1 = caret.bottom;
+    aspect::BaseToWindow(d, g_tex_w, g_tex_h, &x0, &y0);
+    aspect::BaseToWindow(d, g_tex_w, g_tex_h, &x1, &y1);
     SDL_Rect r{x0, y0, std::max(1, x1 - x0), std::max(1, y1 - y0)};
     SDL_SetTextInputRect(&r);
     g_ime_serial = serial;
     g_ime_moved = false;
+    g_ime_mode = mode;
   }
   if (!g_text_on) {
     SDL_StartTextInput();
@@ -164,7 +180,6 @@ bool OpenRenderer(const VelInitParams& p, std::string* why) {
   bool soft = !force_texture && (!(info.flags & SDL_RENDERER_ACCELERATED) || name == "software" ||
                                  (name.rfind("opengl", 0) == 0 && SoftwareGl()));
   if (!soft) {
-    SDL_RenderSetLogicalSize(g_renderer, p.nScreenWidth, p.nScreenHeight);
     g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, p.nScreenWidth,
                                   p.nScreenHeight);
     if (g_texture) {
@@ -224,6 +239,12 @@ bool Init(const VelInitParams& p) {
 }
 
 void Shutdown() {
+  if (g_cursor) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_FreeCursor(g_cursor);
+    g_cursor = nullptr;
+  }
+  g_windowed_w = g_windowed_h = 0;
   if (g_texture) SDL_DestroyTexture(g_texture);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);
@@ -233,22 +254,12 @@ void Shutdown() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-// Where the frame goes in the window on the surface path: scaled to fit, centred.
-SDL_Rect Letterbox(int ww, int wh) {
-  if (ww <= 0 || wh <= 0) return SDL_Rect{0, 0, g_tex_w, g_tex_h};
-  double scale = std::min(double(ww) / g_tex_w, double(wh) / g_tex_h);
-  int dw = std::max(1, static_cast<int>(g_tex_w * scale + 0.5)), dh = std::max(1, static_cast<int>(g_tex_h * scale + 0.5));
-  return SDL_Rect{(ww - dw) / 2, (wh - dh) / 2, dw, dh};
-}
+SDL_Rect ToSdl(const aspect::Dest& d) { return SDL_Rect{d.x, d.y, d.w, d.h}; }
 
-// Window pixels to base-screen pixels. With a renderer its logical size has done it already.
+// Window pixels to base-screen pixels.
 void ToBase(int* x, int* y) {
-  if (g_renderer || !g_window) return;
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(g_window, &ww, &wh);
-  SDL_Rect d = Letterbox(ww, wh);
-  *x = static_cast<int>(std::floor(double(*x - d.x) * g_tex_w / d.w));
-  *y = static_cast<int>(std::floor(double(*y - d.y) * g_tex_h / d.h));
+  if (!g_window) return;
+  aspect::WindowToBase(WindowDest(), g_tex_w, g_tex_h, x, y);
 }
 
 void Pump(const InputSink& sink) {
@@ -295,7 +306,6 @@ void Pump(const InputSink& sink) {
         if (uint32_t b = KeyBit(e.key.keysym.sym)) sink.key_up(b);
         break;
       case SDL_MOUSEMOTION: {
-        // With a logical size set, SDL reports base-screen coordinates (letterbox undone).
         int x = e.motion.x, y = e.motion.y;
         ToBase(&x, &y);
         sink.mouse_move(x, y);
@@ -361,9 +371,12 @@ void PresentTexture(const uint32_t* xrgb, int w, const FrameRect* rects, int cou
       SDL_UpdateTexture(g_texture, &sr, xrgb + static_cast<size_t>(r.y0) * w + r.x0, w * 4);
     }
   }
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(g_renderer, &ow, &oh) != 0) SDL_GetWindowSize(g_window, &ow, &oh);
+  const SDL_Rect d = ToSdl(DestIn(ow, oh));
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
-  SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
+  SDL_RenderCopy(g_renderer, g_texture, nullptr, &d);
   SDL_RenderPresent(g_renderer);
 }
 
@@ -391,12 +404,14 @@ void PresentSurface(const uint32_t* xrgb, int w, int h, const FrameRect* rects, 
     SDL_UpdateWindowSurfaceRects(g_window, sent.data(), static_cast<int>(sent.size()));
     return;
   }
-  // Scaled: the whole frame into the letterbox.
+  // Another size: the whole frame into its rectangle (cut by the window in mode 3).
   SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(xrgb), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
   if (src == nullptr) return;
-  SDL_Rect d = Letterbox(ws->w, ws->h);
+  SDL_Rect d = ToSdl(DestIn(ws->w, ws->h));
+  const bool inside = d.x >= 0 && d.y >= 0 && d.x + d.w <= ws->w && d.y + d.h <= ws->h;
   SDL_FillRect(ws, nullptr, SDL_MapRGB(ws->format, 0, 0, 0));
-  if (!(g_linear && ws->format->format == SDL_PIXELFORMAT_RGB888 && SDL_SoftStretchLinear(src, nullptr, ws, &d) == 0))
+  if (!(g_linear && inside && ws->format->format == SDL_PIXELFORMAT_RGB888 &&
+        SDL_SoftStretchLinear(src, nullptr, ws, &d) == 0))
     SDL_BlitScaled(src, nullptr, ws, &d);
   SDL_FreeSurface(src);
   SDL_UpdateWindowSurface(g_window);
@@ -415,6 +430,42 @@ void SetFullscreen(bool on) {
   SDL_SetWindowFullscreen(g_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   g_fullscreen = on;
   g_ime_moved = true;
+  if (!on && g_windowed_w > 0) {
+    // The size the game asked for while full screen.
+    SDL_SetWindowSize(g_window, g_windowed_w, g_windowed_h);
+    g_windowed_w = g_windowed_h = 0;
+  }
+  render::DirtyMarkScreen();
+}
+
+void SetWindowSize(int w, int h) {
+  if (!g_window) return;
+  if (g_fullscreen) {
+    g_windowed_w = w;
+    g_windowed_h = h;
+    return;
+  }
+  SDL_SetWindowSize(g_window, w, h);
+  g_ime_moved = true;
+  render::DirtyMarkScreen();
+}
+
+bool SetCursor(int kind, const uint32_t* argb, int w, int h, int hot_x, int hot_y) {
+  SDL_Cursor* c = nullptr;
+  if (kind == kCursorImage) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+    if (s == nullptr) return false;
+    c = SDL_CreateColorCursor(s, hot_x, hot_y);  // SDL copies the pixels
+    SDL_FreeSurface(s);
+  } else {
+    c = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(kind));
+  }
+  if (c == nullptr) return false;
+  SDL_SetCursor(c);
+  if (g_cursor) SDL_FreeCursor(g_cursor);
+  g_cursor = c;
+  return true;
 }
 
 void SetTitle(const char* utf8) {
@@ -433,25 +484,18 @@ void SetVsync(bool on) {
   if (g_renderer) SDL_RenderSetVSync(g_renderer, on ? 1 : 0);
 }
 
-// Base-screen pixels to window pixels (the logical size scales and letterboxes); only while
-// the window has the focus, so a script never pulls the pointer out of another program.
+// Base-screen pixels to window pixels; only while the window has the focus, so a script never
+// pulls the pointer out of another program.
 void WarpCursor(int x, int y) {
   if (!g_window || !(SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS)) return;
-  int wx = 0, wy = 0;
-  if (g_renderer) {
-    SDL_RenderLogicalToWindow(g_renderer, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-  } else {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(g_window, &ww, &wh);
-    SDL_Rect d = Letterbox(ww, wh);
-    wx = d.x + static_cast<int>(double(x) * d.w / g_tex_w);
-    wy = d.y + static_cast<int>(double(y) * d.h / g_tex_h);
-  }
+  int wx = x, wy = y;
+  aspect::BaseToWindow(WindowDest(), g_tex_w, g_tex_h, &wx, &wy);
   SDL_WarpMouseInWindow(g_window, wx, wy);
 }
 
-const PresentDriver kSdl{"sdl", Init, Shutdown, Pump, PresentFrame, SetFullscreen, SetTitle,
-                         SetCursorVisible, GetWindowRect, SetVsync, WarpCursor, WaitUntil};
+const PresentDriver kSdl{"sdl",         Init,          Shutdown,  Pump,       PresentFrame,
+                         SetFullscreen, SetTitle,      SetCursorVisible, GetWindowRect, SetVsync,
+                         WarpCursor,    WaitUntil,     SetWindowSize,    SetCursor};
 
 }  // namespace
 

@@ -166,10 +166,34 @@ VEL_API void VelDisableChangeWindowMode(int disable);
 // Screen effects on/off (off makes effects end at once). Any thread.
 VEL_API void VelEffectEnable(int enable);
 VEL_API int VelEffectEnableIs();
-// Hides the mouse cursor after ms without movement; 0 = never. Main thread.
+// Hides the mouse cursor after ms without movement; 0 or less = never. Main thread.
 VEL_API void VelCursorSetAutoHideTime(int ms);
 // Sets the window title (CP932). Main thread.
 VEL_API void VelWindowSetTitle(const char* title);
+// Sets the windowed client size, clamped between VelWindowMinSize and the usable display area
+// (a clamp logs a level-16 line). In full screen the size is kept for the return to a window;
+// VelGetSystemParameters reports it. 0 and nothing changed for w or h <= 0, 2 when clamped,
+// else 1. Main thread.
+VEL_API int VelChangeWindowSize(int w, int h);
+// How the picture fits a window of another shape: 0 keeps its aspect (letterbox or pillarbox),
+// 1 stretches it to the window, 2 takes the largest whole multiple that fits, centred (fitted as
+// 0 in a window smaller than the picture), 3 draws it unscaled and centred, cut when the window
+// is smaller. Kept in VelInitParams::dwExtra[0] (so config.dat carries it); other values are
+// ignored. Main thread.
+VEL_API void VelChangeAspectMode(int mode);
+// The aspect mode in force (0..3). Any thread.
+VEL_API int VelCheckAspectMode();
+// Alt+Enter reports the window-mode key (VelInputGetKeyEx 8) only while this is on (the default)
+// and window mode changes are not disabled; VelWindowChangeMode itself is not affected. Any
+// thread.
+VEL_API void VelWindowChangeEnable(int on);
+VEL_API int VelWindowChangeEnableIs();
+// The mouse cursor. system_id != 0: a system cursor by its Windows number (32512 arrow, 32513
+// I-beam, 32514 wait, 32515 cross, 32642-32646 sizes, 32648 no, 32649 hand, 32650 app-starting;
+// another number gives the arrow and a level-16 line). 0: the image file `name` (CP932, through
+// the search paths), at most 256x256, its hot spot clamped into it. The auto-hide hides whichever
+// cursor is set. 1 when set; 0 when it cannot be (level 16), and the old cursor stays. Main thread.
+VEL_API int VelSetCursor(const char* name, int system_id, int hot_x, int hot_y);
 
 // ---------------------------------------------------------------------------------------------
 // Input, sampled once per frame. Key bits:
