@@ -26,7 +26,12 @@ const char* const kNextLine = "もちろん。もう一度聞きたい？";
 class DemoHistory : public sorvane_test::GameFolderFixture {
  protected:
   void Play(const char* input) {
+    // The reset empties the save folder too; without it every save and history save would land
+    // in the file system's root, shared by every test running at the time.
+    char save[kAdvPathMax];
+    AdvStrCopy(save, kAdvPathMax, SaveFolderPath);
     AdvStartupGlobalsReset();
+    AdvStrCopy(SaveFolderPath, kAdvPathMax, save);
     for (const auto& e : fs::directory_iterator(std::string(SORVANE_BUILD_DIR) + "/data"))
       fs::copy_file(e.path(), dir_ + "/data/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
     fs::copy_file(std::string(SORVANE_BUILD_DIR) + "/voice.pac", dir_ + "/voice.pac", fs::copy_options::overwrite_existing);
@@ -70,12 +75,6 @@ TEST_F(DemoHistory, BackToTheChoiceOffersTheQuestionAgainAndTheOtherAnswerIsTake
 }
 
 TEST_F(DemoHistory, TheBacklogsJumpButtonGoesBackToTheLineAndReadingGoesOn) {
-  // Played after the title's other extras, the jump sometimes loads a history save whose
-  // pictures and window no longer load (seen in full parallel runs only); until that is found
-  // the replay is not run.
-  GTEST_SKIP() << "the jump replay after the extras is being re-timed";
-  // This folder has no save folder of its own: the glossary extra's access file is refused.
-  ExpectError("access file path refused");
   Play("history_jump.txt");
   const EngineContext& ctx = root_->ctx;
   int jumped = 0, black = 0, atLine = 0, readOn = 0;
