@@ -90,17 +90,18 @@ TEST_F(DemoHistory, TheBacklogsJumpButtonGoesBackToTheLineAndReadingGoesOn) {
   EXPECT_GT(black, 0) << "the screen was not covered";
   ASSERT_GT(atLine, 0) << "the jumped-to line was not shown";
   EXPECT_GT(readOn, atLine) << "reading on after the jump";
-  // The loaded file: named with 8 lowercase hex digits in the save folder (the folder beside the
-  // program is shared by every run, so only names and presence are checked).
+  // The loaded file: in this run's own save folder, named with 8 lowercase hex digits.
   std::string loaded;
   for (const auto& l : Logs())
     if (l.text.rfind("history_load ok [", 0) == 0) loaded = l.text.substr(17, l.text.size() - 18);
   const size_t slash = loaded.rfind('\\');
   ASSERT_NE(slash, std::string::npos) << loaded;
+  EXPECT_EQ(loaded.substr(0, slash), std::string(SaveFolderPath)) << loaded;
   const std::string name = loaded.substr(slash + 1);
   EXPECT_EQ(name.size(), 16u) << name;
+  EXPECT_EQ(name.rfind("hist", 0), 0u) << name;
   EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 4), 12u) << name;
-  EXPECT_TRUE(fs::exists(platform::NativePathFromCp932(loaded))) << loaded;
+  EXPECT_TRUE(fs::exists(dir_ + "/save/" + name)) << loaded;
   EXPECT_EQ(ctx.historyLog.Entry[0].dwHistNo, static_cast<uint32_t>(ctx.script.SystemMemory[509]));
 }
 
