@@ -10,6 +10,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/root_task.h"
+#include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"
 #include "platform/native_path.h"
 #include "engine/data/data_lists.h"
@@ -37,6 +38,9 @@ class DemoHistory : public sorvane_test::GameFolderFixture {
     fs::copy_file(std::string(SORVANE_BUILD_DIR) + "/voice.pac", dir_ + "/voice.pac", fs::copy_options::overwrite_existing);
     setenv("VEL_INPUT", (std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + input).c_str(), 1);
     ExpectError("[file open error]");  // the first start has no system.dat
+    // Frames run on the manual clock: only the instruction count may stop a run, not the wall
+    // time a loaded test machine takes for a scene's first frame.
+    ScriptRunTimeLimitMs = 600000;
     InitVel(1280, 720, StartFunc);
     ASSERT_EQ(AdvArchiveDataLoad(0), 1);  // the voices are in voice.pac
     ASSERT_EQ(VelHeadlessStart(), 1);
@@ -45,6 +49,7 @@ class DemoHistory : public sorvane_test::GameFolderFixture {
   }
   void TearDown() override {
     if (root_) VelHeadlessFinish();
+    ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
     unsetenv("VEL_INPUT");
     GameFolderFixture::TearDown();
   }
