@@ -116,13 +116,14 @@ TEST(DemoProgram, DebugRunsPrintEachScenesTitleAndF12DumpsTheState) {
     const int status = PlayProgram(root, "read.txt", 3000, debug ? "VEL_LOG=16 VEL_DEBUG=1" : "VEL_LOG=16", &err);
     ASSERT_TRUE(WIFEXITED(status)) << err;
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    std::vector<std::string> titles16, titles0, scenes, errors;
+    std::vector<std::string> titles16, titles0, bars, scenes, errors;
     std::istringstream lines(err);
     for (std::string l; std::getline(lines, l);) {
       const bool title = l.size() > 13 && l.compare(9, 3, "-- ") == 0 && l.find(" -- / mem_cnt=") != std::string::npos;
       const std::string name = title ? l.substr(12, l.find(" -- / mem_cnt=") - 12) : "";
       if (title && l.rfind("[vel 16] ", 0) == 0) titles16.push_back(name);
       if (l.rfind("[vel 10] save_point ", 0) == 0) scenes.push_back(l.substr(20));
+      if (l.rfind("[vel 10] set_window_text ", 0) == 0) bars.push_back(l.substr(25));
       if (l.rfind("[vel  0] ", 0) != 0) continue;
       if (title) titles0.push_back(name);
       else errors.push_back(l.substr(9));
@@ -132,6 +133,9 @@ TEST(DemoProgram, DebugRunsPrintEachScenesTitleAndF12DumpsTheState) {
     if (debug) expected.assign(std::begin(want), std::end(want));
     EXPECT_EQ(titles16, expected) << err;
     EXPECT_EQ(titles0, expected) << err;
+    // The window's title bar: the product's name, then the scene's.
+    for (std::string& t : expected) t = "sorvane - " + t;
+    EXPECT_EQ(bars, expected) << err;
     ASSERT_EQ(errors.size(), 1u) << err;  // the first start's missing system.dat
     EXPECT_NE(errors[0].find("[file open error]"), std::string::npos) << errors[0];
     // F12 at the title: the dump's first and last lines, the call stack between them.
