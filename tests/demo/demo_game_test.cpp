@@ -204,5 +204,49 @@ TEST_F(DemoGame, SkipCtrlAndAutoRunsReachTheirLines) {
   EXPECT_GE(checked, 10) << "auto read the first scene";
 }
 
+// The title's petal steps its angle (x 10000 rad) on each frame and is placed from cos and sin
+// of it around the name; two frames 30 apart show it where those values put it. A greeting
+// under the name is one of three.
+TEST_F(DemoGame, TheTitlesPetalCirclesTheNameAndAGreetingIsPicked) {
+  constexpr int kAngleWord = 4080, kStep = 524, kRadius = 120, kLeft = 624, kTop = 146, kCell = 32;
+  // The script's fixed point: cos and sin truncated to x 10000, then x radius / 10000 truncated.
+  auto place = [&](int32_t a, double (*f)(double), int base) {
+    const int32_t v = static_cast<int32_t>(std::trunc(f(a / 10000.0) * 10000.0));
+    return base + v * kRadius / 10000;
+  };
+  auto pixel = [](int x, int y) {
+    int w = 0, h = 0;
+    const uint32_t* frame = VelHeadlessFrame(&w, &h);
+    return x >= 0 && y >= 0 && x < w && y < h ? frame[static_cast<size_t>(y) * w + x] : 0u;
+  };
+  // The petal's pink (FF B7 C9, nearly opaque): neither the sky nor the name's white.
+  auto pink = [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > 0xE0 && g > 0x90 && g < 0xE0 && b > 0xA0 && b < 0xF0;
+  };
+  Start("read");
+  // The title has faded in, and F12's routine (frame 70, a frame the title's loop waits out)
+  // has run; Start is clicked at frame 110.
+  Steps(76);
+  ASSERT_EQ(SceneOrder(), Scenes{1});
+  const int32_t a1 = Ctx()->script.TempMemory[kAngleWord];
+  const int x1 = place(a1, std::cos, kLeft) + kCell / 2, y1 = place(a1, std::sin, kTop) + kCell / 2;
+  EXPECT_TRUE(pink(pixel(x1, y1))) << std::hex << pixel(x1, y1) << " at " << std::dec << x1 << ", " << y1;
+  Steps(30);
+  ASSERT_EQ(SceneOrder(), Scenes{1});
+  const int32_t a2 = Ctx()->script.TempMemory[kAngleWord];
+  EXPECT_EQ(a2, (a1 + 30 * kStep) % 62832) << "one step a frame";
+  const int x2 = place(a2, std::cos, kLeft) + kCell / 2, y2 = place(a2, std::sin, kTop) + kCell / 2;
+  EXPECT_TRUE(pink(pixel(x2, y2))) << std::hex << pixel(x2, y2) << " at " << std::dec << x2 << ", " << y2;
+  EXPECT_GT(std::abs(x2 - x1) + std::abs(y2 - y1), 100) << "a quarter turn on";
+  EXPECT_FALSE(pink(pixel(x1, y1))) << "the petal left its first place";
+  int greetings = 0;
+  for (const char* g : {"ようこそ、星の降る町へ。", "今日も、物語の続きをどうぞ。", "ゆっくりしていってね。"})
+    greetings += Logged(std::string("sp_text  36, ") + g + ",", 10);
+  EXPECT_EQ(greetings, 1);
+  EXPECT_TRUE(Logged("] random 0, 2", 10));
+  Finish();
+}
+
 }  // namespace
 }  // namespace demo_test

@@ -7,6 +7,7 @@
 #include "audio/sound_frame.h"
 #include "engine/data/data_lists.h"
 #include "engine/root_task.h"
+#include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"
 #include "vel/file/file_control.h"
 
@@ -24,10 +25,14 @@ void DemoPlay::SetUp() {
   ScreenWidth = 1280;
   ScreenHeight = 720;
   ExpectError("[file open error]");  // the first start has no system.dat
+  // Frames run on the manual clock: only the instruction count may stop a run, not the wall
+  // time a loaded test machine takes for the title's first frame.
+  ScriptRunTimeLimitMs = 600000;
 }
 
 void DemoPlay::TearDown() {
   if (running_) Finish();
+  ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
   unsetenv("VEL_INPUT");
   GameFolderFixture::TearDown();
 }

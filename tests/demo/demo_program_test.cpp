@@ -57,8 +57,10 @@ double WavRms(const std::string& bytes, double seconds) {
   return -1;
 }
 
-TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
-  const std::string root = sorvane_test::MakeTempDir("demo_program");
+// Copies the built game into `root`/game and plays it headless with the input file for
+// `frames` frames; the program's exit status, its stderr in *err.
+int PlayProgram(const std::string& root, const std::string& input_name, int frames, const std::string& env,
+                std::string* err) {
   const std::string game = root + "/game", build = SORVANE_BUILD_DIR;
   fs::create_directories(game);
   fs::create_directories(root + "/run");
@@ -67,13 +69,20 @@ TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
   fs::copy_file(build + "/voice.pac", game + "/voice.pac");
   fs::copy(build + "/dll", game + "/dll", fs::copy_options::recursive);
   fs::copy(build + "/data", game + "/data", fs::copy_options::recursive);
-  const std::string input = std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/play_a.txt";
+  const std::string input = std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + input_name;
   const std::string cmd = "cd '" + game + "' && env HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
-                          "/cfg' XDG_RUNTIME_DIR='" + root + "/run' VEL_HEADLESS=1 VEL_FRAMES=2800 VEL_LOG=16 " +
-                          "VEL_BOX_ANSWER=yes VEL_INPUT='" + input + "' VEL_AUDIO_WAV='" + root +
-                          "/audio.wav' ./sorvane 2>'" + root + "/err.txt'";
+                          "/cfg' XDG_RUNTIME_DIR='" + root + "/run' VEL_HEADLESS=1 VEL_FRAMES=" +
+                          std::to_string(frames) + " VEL_BOX_ANSWER=yes VEL_INPUT='" + input + "' " + env +
+                          " ./sorvane 2>'" + root + "/err.txt'";
   const int status = std::system(cmd.c_str());
-  const std::string err = ReadAll(root + "/err.txt");
+  *err = ReadAll(root + "/err.txt");
+  return status;
+}
+
+TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
+  const std::string root = sorvane_test::MakeTempDir("demo_program");
+  std::string err;
+  const int status = PlayProgram(root, "play_a.txt", 2800, "VEL_LOG=16 VEL_AUDIO_WAV='" + root + "/audio.wav'", &err);
   ASSERT_TRUE(WIFEXITED(status)) << err;
   EXPECT_EQ(WEXITSTATUS(status), 0) << err;
 
@@ -93,6 +102,51 @@ TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
   EXPECT_GT(rms, 0.002) << "the title's first two seconds (silence is 0)";
   std::error_code ec;
   fs::remove_all(root, ec);
+}
+
+// A debug run (VEL_DEBUG=1) prints each scene's title as the scene starts, at level 16 and
+// again at level 0; a plain run prints none. F12 at the title dumps the interpreter's state.
+TEST(DemoProgram, DebugRunsPrintEachScenesTitleAndF12DumpsTheState) {
+  // The log prints UTF-8; this file is compiled to CP932, hence u8.
+  const char* const want[] = {u8"タイトル", u8"丘の道", u8"駅前の喫茶店", u8"おしまい", u8"タイトル"};
+  for (const bool debug : {true, false}) {
+    SCOPED_TRACE(debug ? "VEL_DEBUG=1" : "plain");
+    const std::string root = sorvane_test::MakeTempDir(debug ? "demo_debug" : "demo_plain");
+    std::string err;
+    const int status = PlayProgram(root, "read.txt", 3000, debug ? "VEL_LOG=16 VEL_DEBUG=1" : "VEL_LOG=16", &err);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    std::vector<std::string> titles16, titles0, bars, scenes, errors;
+    std::istringstream lines(err);
+    for (std::string l; std::getline(lines, l);) {
+      const bool title = l.size() > 13 && l.compare(9, 3, "-- ") == 0 && l.find(" -- / mem_cnt=") != std::string::npos;
+      const std::string name = title ? l.substr(12, l.find(" -- / mem_cnt=") - 12) : "";
+      if (title && l.rfind("[vel 16] ", 0) == 0) titles16.push_back(name);
+      if (l.rfind("[vel 10] save_point ", 0) == 0) scenes.push_back(l.substr(20));
+      if (l.rfind("[vel 10] set_window_text ", 0) == 0) bars.push_back(l.substr(25));
+      if (l.rfind("[vel  0] ", 0) != 0) continue;
+      if (title) titles0.push_back(name);
+      else errors.push_back(l.substr(9));
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"1", "2", "3", "9", "1"})) << err;
+    std::vector<std::string> expected;
+    if (debug) expected.assign(std::begin(want), std::end(want));
+    EXPECT_EQ(titles16, expected) << err;
+    EXPECT_EQ(titles0, expected) << err;
+    // The window's title bar: the product's name, then the scene's.
+    for (std::string& t : expected) t = "sorvane - " + t;
+    EXPECT_EQ(bars, expected) << err;
+    ASSERT_EQ(errors.size(), 1u) << err;  // the first start's missing system.dat
+    EXPECT_NE(errors[0].find("[file open error]"), std::string::npos) << errors[0];
+    // F12 at the title: the dump's first and last lines, the call stack between them.
+    const size_t dump = err.find("[vel 10] -- debug_break --\n");
+    ASSERT_NE(dump, std::string::npos) << err;
+    EXPECT_NE(err.find("[vel 10] scrpt point: 0x", dump), std::string::npos);
+    EXPECT_NE(err.find("[vel 10] btn [15] bInit=1 / bEnable=1\n", dump), std::string::npos) << "F12's own slot";
+    EXPECT_NE(err.find("[vel 10] -----------------\n", dump), std::string::npos);
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/data/data_lists.h"
+#include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"
 #include "graphics/graphic_data.h"
 #include "save/save_point.h"
@@ -36,8 +37,12 @@ class DemoReplay : public FrameTest {
     VelSystemPathSet("data");
     ASSERT_EQ(AdvArchiveDataLoad(0), 1);  // the voices are in voice.pac
     AdvGraphicDataLoad(ctx());
+    // Frames run on the manual clock: only the instruction count may stop a run, not the wall
+    // time a loaded test machine takes for a scene's first frame.
+    ScriptRunTimeLimitMs = 600000;
   }
   void TearDown() override {
+    ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
     AdvGraphicDataFree(ctx());
     AdvButtonReleaseAll(ctx());
     AdvSelectReset(ctx());

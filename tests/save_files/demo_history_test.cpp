@@ -10,6 +10,7 @@
 
 #include "engine/engine_context.h"
 #include "engine/root_task.h"
+#include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"
 #include "platform/native_path.h"
 #include "engine/data/data_lists.h"
@@ -26,12 +27,20 @@ const char* const kNextLine = "もちろん。もう一度聞きたい？";
 class DemoHistory : public sorvane_test::GameFolderFixture {
  protected:
   void Play(const char* input) {
+    // The reset empties the save folder too; without it every save and history save would land
+    // in the file system's root, shared by every test running at the time.
+    char save[kAdvPathMax];
+    AdvStrCopy(save, kAdvPathMax, SaveFolderPath);
     AdvStartupGlobalsReset();
+    AdvStrCopy(SaveFolderPath, kAdvPathMax, save);
     for (const auto& e : fs::directory_iterator(std::string(SORVANE_BUILD_DIR) + "/data"))
       fs::copy_file(e.path(), dir_ + "/data/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
     fs::copy_file(std::string(SORVANE_BUILD_DIR) + "/voice.pac", dir_ + "/voice.pac", fs::copy_options::overwrite_existing);
     setenv("VEL_INPUT", (std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + input).c_str(), 1);
     ExpectError("[file open error]");  // the first start has no system.dat
+    // Frames run on the manual clock: only the instruction count may stop a run, not the wall
+    // time a loaded test machine takes for a scene's first frame.
+    ScriptRunTimeLimitMs = 600000;
     InitVel(1280, 720, StartFunc);
     ASSERT_EQ(AdvArchiveDataLoad(0), 1);  // the voices are in voice.pac
     ASSERT_EQ(VelHeadlessStart(), 1);
@@ -40,6 +49,7 @@ class DemoHistory : public sorvane_test::GameFolderFixture {
   }
   void TearDown() override {
     if (root_) VelHeadlessFinish();
+    ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
     unsetenv("VEL_INPUT");
     GameFolderFixture::TearDown();
   }
@@ -70,12 +80,6 @@ TEST_F(DemoHistory, BackToTheChoiceOffersTheQuestionAgainAndTheOtherAnswerIsTake
 }
 
 TEST_F(DemoHistory, TheBacklogsJumpButtonGoesBackToTheLineAndReadingGoesOn) {
-  // Played after the title's other extras, the jump sometimes loads a history save whose
-  // pictures and window no longer load (seen in full parallel runs only); until that is found
-  // the replay is not run.
-  GTEST_SKIP() << "the jump replay after the extras is being re-timed";
-  // This folder has no save folder of its own: the glossary extra's access file is refused.
-  ExpectError("access file path refused");
   Play("history_jump.txt");
   const EngineContext& ctx = root_->ctx;
   int jumped = 0, black = 0, atLine = 0, readOn = 0;
@@ -91,17 +95,18 @@ TEST_F(DemoHistory, TheBacklogsJumpButtonGoesBackToTheLineAndReadingGoesOn) {
   EXPECT_GT(black, 0) << "the screen was not covered";
   ASSERT_GT(atLine, 0) << "the jumped-to line was not shown";
   EXPECT_GT(readOn, atLine) << "reading on after the jump";
-  // The loaded file: named with 8 lowercase hex digits in the save folder (the folder beside the
-  // program is shared by every run, so only names and presence are checked).
+  // The loaded file: in this run's own save folder, named with 8 lowercase hex digits.
   std::string loaded;
   for (const auto& l : Logs())
     if (l.text.rfind("history_load ok [", 0) == 0) loaded = l.text.substr(17, l.text.size() - 18);
   const size_t slash = loaded.rfind('\\');
   ASSERT_NE(slash, std::string::npos) << loaded;
+  EXPECT_EQ(loaded.substr(0, slash), std::string(SaveFolderPath)) << loaded;
   const std::string name = loaded.substr(slash + 1);
   EXPECT_EQ(name.size(), 16u) << name;
+  EXPECT_EQ(name.rfind("hist", 0), 0u) << name;
   EXPECT_EQ(name.find_first_not_of("0123456789abcdef", 4), 12u) << name;
-  EXPECT_TRUE(fs::exists(platform::NativePathFromCp932(loaded))) << loaded;
+  EXPECT_TRUE(fs::exists(dir_ + "/save/" + name)) << loaded;
   EXPECT_EQ(ctx.historyLog.Entry[0].dwHistNo, static_cast<uint32_t>(ctx.script.SystemMemory[509]));
 }
 

@@ -2,9 +2,17 @@
 // crash left, history_load's refusals that change nothing, and the reads of a history save.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+
+#include "audio/bgm_commands.h"
+#include "audio/sound_frame.h"
 #include "engine/script/history_skip.h"
 #include "save/history_save.h"
 #include "tests/save_files/save_files_fixture.h"
+#include "tests/support/wav_fixture.h"
+#include "vel/file/file_control.h"
+#include "vel/headless/control.h"
 
 namespace save_files_test {
 namespace {
@@ -243,6 +251,79 @@ done:
   EXPECT_EQ(ctx_->saveContext.bSavePointHeld, 1u);
   EXPECT_EQ(WordAt(Held(), 0x100C), Label("line"));
   EXPECT_TRUE(Logged("force run_no_wait", 10));
+}
+
+// A game folder with one music file, the sound on at full volume and the recording output, so
+// what a history load leaves playing can be heard.
+class HistoryBgmTest : public HistorySaveTest {
+ protected:
+  void SetUp() override {
+    VelHeadlessSoundRecord(1);
+    HistorySaveTest::SetUp();
+    game_ = sorvane_test::MakeTempDir("history_bgm");
+    std::filesystem::create_directories(game_ + "/data");
+    FilePut(game_ + "/data/BGMA.wav", sorvane_test::QuarterWav(48000 * 4));
+    VelFileSetProgramFolder(game_.c_str());
+    VelSystemPathSet("data");
+    SoundState& s = ctx_->soundState;
+    for (int i = 0; i < kVolCount; ++i) {
+      s.nVolume[i] = 10000;
+      s.bSoundOn[i] = 1;
+    }
+    VelSoundSetVolume(10000, kSoundTypeBgm);  // as the settings apply it at start
+  }
+  void TearDown() override {
+    AdvBgmReleaseAll(ctx_);
+    VelSystemPathClear();
+    VelFileSetProgramFolder(nullptr);
+    HistorySaveTest::TearDown();
+    VelHeadlessSoundRecord(0);
+  }
+  void AssembleWithFiles(const std::string& src) {
+    Assemble(src);
+    ctx_->dataLists.lpFileList = images_.vFile.data();
+    ctx_->dataLists.dwFileListSize = static_cast<uint32_t>(images_.vFile.size());
+  }
+  // The loudest sample mixed over the next `ms`.
+  float Peak(uint32_t ms) {
+    VelHeadlessSoundRecord(1);  // drops what was kept
+    VelHeadlessSoundRender(ms);
+    uint32_t n = 0;
+    const float* f = VelHeadlessSoundFrames(&n);
+    float peak = 0;
+    for (uint32_t i = 0; i < 2 * n; ++i) peak = std::max(peak, std::fabs(f[i]));
+    return peak;
+  }
+  std::string game_;
+};
+
+TEST_F(HistoryBgmTest, TheMusicPlayingAtTheSaveComesBackSilentUntilBgmPlay) {
+  AssembleWithFiles(R"(
+.file unused "!"
+.file bgm "BGMA"
+.start main
+main:
+    call save_point(0)
+    call history_save
+    mov user[r0], 1
+)");
+  const int32_t bgm = static_cast<int32_t>(LabelNumber("bgm"));  // file 0 means none
+  Cmd(AdvCmdBgmPlay, {-1, bgm, 1, 0, 0, 0, 0});
+  EXPECT_GT(Peak(100), 0.1f) << "the music plays at the save";
+  AdvScriptRun(ctx_);
+  ASSERT_EQ(ctx_->script.UserMemory[0], 1);
+  ASSERT_TRUE(Exists(Hist(1)));
+
+  ASSERT_EQ(Cmd(AdvCmdHistoryLoad, {1}), -1);
+  const BgmChannel& c = ctx_->soundState.bgmChannels[0];
+  ASSERT_NE(c.hSound, 0u) << "the music is opened again";
+  EXPECT_EQ(c.dwFileId, static_cast<uint32_t>(bgm));
+  EXPECT_EQ(VelSoundPlayIs(c.hSound), 0);
+  EXPECT_EQ(Peak(500), 0.0f) << "silent after a history load";
+
+  // The script's own bgm_play of the same music starts it.
+  Cmd(AdvCmdBgmPlay, {-1, bgm, 1, 0, 0, 0, 0});
+  EXPECT_GT(Peak(100), 0.1f) << "bgm_play starts it";
 }
 
 }  // namespace
