@@ -33,3 +33,4 @@
 #include "text/tips_commands.h"
 #include "save/favourite_commands.h"
 #include "text/name_box_commands.h"
+#include "engine/library/file_commands.h"
