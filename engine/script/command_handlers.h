@@ -32,3 +32,5 @@
 #include "text/tips_commands.h"
 #include "save/favourite_commands.h"
 #include "text/name_box_commands.h"
+#include "text/system_input.h"
+#include "text/system_misc.h"

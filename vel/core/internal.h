@@ -145,6 +145,8 @@ struct RenderHold {
 const InputSink& InputModelSink();
 void InputSampleFrame();  // once per frame, after the pump
 void InputReset();
+// The window gained (true) or lost the keyboard focus (SDL focus events).
+void InputFocusSet(bool focused);
 // Headless replay of VEL_INPUT: read at VelInit, fed to the input model before each pump.
 void InputReplayLoad();
 void InputReplayFrame(uint32_t frame);
