@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/script/interpreter.h"
 #include "engine/startup/startup_globals.h"
 #include "save/save_context_state.h"
 #include "save/save_point.h"

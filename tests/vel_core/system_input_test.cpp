@@ -141,6 +141,10 @@ TEST_F(SystemInput, AFixedLocalTimeAdvancesWithTheManualClock) {
   EXPECT_EQ(t.nWeekDay, 3);  // a Wednesday
   EXPECT_EQ(t.nHour * 10000 + t.nMinute * 100 + t.nSecond, 235959);
   EXPECT_EQ(t.nMilliseconds, 900);
+  // Setting the clock is no time passing; advancing over its wrap is.
+  VelHeadlessSetTime(0xFFFFFFA0u);
+  VelGetLocalTime(&t);
+  EXPECT_EQ(t.nMilliseconds, 900);
   VelHeadlessAdvanceTime(150);
   VelGetLocalTime(&t);
   EXPECT_EQ(t.nMonth * 100 + t.nDay, 229) << "2024 is a leap year";
@@ -170,6 +174,7 @@ TEST_F(SystemInput, VelLocalTimeFixesTheStartAtInit) {
       {"2024-03-05T09:05:07.250", 20240305, 90507250},
       {"2024-03-05T09:05:07", 20240305, 90507000},
       {"1999-12-31T23:59:59.5", 19991231, 235959500},
+      {"1969-12-31T23:59:59.900", 19691231, 235959900},
       {"2024-03-05 09:05:07", 0, 0},
       {"2024-02-30T09:05:07.250", 0, 0},
       {"2024-03-05T09:05:07.250Z", 0, 0},

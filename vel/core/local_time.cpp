@@ -87,6 +87,12 @@ bool LocalTimeParse(const char* text, VelLocalTime* out) {
   return true;
 }
 
+// The manual clock is set from `from` to `to`: a fixed local time stays where it was.
+void LocalTimeRebase(uint32_t from, uint32_t to) {
+  std::lock_guard<std::mutex> lock(g_local_mutex);
+  if (g_fixed.on) g_fixed.clock_at += to - from;
+}
+
 // At VelInit of a headless run: VEL_LOCAL_TIME fixes the start; a bad value is reported and
 // the real clock is used.
 void LocalTimeInit() {
@@ -110,10 +116,12 @@ VEL_API void VelGetLocalTime(VelLocalTime* t) {
     if (vel::g_fixed.on) {
       const int64_t ms = vel::g_fixed.start_ms + static_cast<uint32_t>(vel::Clock().now() - vel::g_fixed.clock_at);
       lock.unlock();
-      time_t s = static_cast<time_t>(ms / 1000);
+      int64_t sec = ms / 1000, rest = ms % 1000;
+      if (rest < 0) rest += 1000, --sec;  // before 1970
+      time_t s = static_cast<time_t>(sec);
       struct tm tm {};
       gmtime_r(&s, &tm);
-      vel::FromTm(tm, static_cast<int>(ms % 1000), t);
+      vel::FromTm(tm, static_cast<int>(rest), t);
       return;
     }
   }

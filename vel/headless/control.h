@@ -145,6 +145,7 @@ VEL_API void VelHeadlessButtonSetsUpdate();
 VEL_API void VelHeadlessSetActive(int on);
 // Fixes the local time at t from now on, advancing with the manual clock; nullptr returns to
 // the real clock. Fields are taken as given (the weekday is worked out). 1, or 0 for a time
-// that does not exist (nothing changed).
+// that does not exist (nothing changed). VelHeadlessSetTime moves the clock, not the local
+// time; steps and VelHeadlessAdvanceTime advance both.
 struct VelLocalTime;
 VEL_API int VelHeadlessSetLocalTime(const VelLocalTime* t);
