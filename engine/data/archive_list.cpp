@@ -9,33 +9,53 @@
 
 namespace {
 void Box(const char* text) { VelMessageBox("error", text, VEL_BOX_OK, VEL_ICON_WARNING, 0); }
-}  // namespace
 
-int AdvArchiveDataLoad(int field) {
-  VelSystemPathSet("data");
+// Opens archive.dat (data\, else csv\ beside the program) and reads it whole into a NUL-ended
+// VelMemoryAlloc buffer; *size gets its length. Failures are boxed when `boxes`, else silent.
+char* ArchiveTextRead(bool boxes, int64_t* size) {
   const char* folder = VelGetFilePath("archive.dat");
   std::string base = folder ? folder : "";
   int h = VelFileCreate((base + "\\data\\archive.dat").c_str(), nullptr);
   if (h < 0) h = VelFileCreate((base + "\\csv\\archive.dat").c_str(), nullptr);
   if (h < 0) {
-    Box("ArchiveData Fail");
-    return 0;
+    if (boxes) Box("ArchiveData Fail");
+    return nullptr;
   }
-  int64_t size = VelFileSize(h);
-  char* text = size >= 0 && size < 0x7FFFFFFF ? static_cast<char*>(VelMemoryAlloc(static_cast<size_t>(size) + 1, 1))
-                                              : nullptr;
+  *size = VelFileSize(h);
+  char* text = *size >= 0 && *size < 0x7FFFFFFF
+                   ? static_cast<char*>(VelMemoryAlloc(static_cast<size_t>(*size) + 1, 1))
+                   : nullptr;
   if (text == nullptr) {
-    Box("ArchiveData Memory Allocate");
+    if (boxes) Box("ArchiveData Memory Allocate");
     VelFileClose(h);
-    return 0;
+    return nullptr;
   }
-  int got = VelFileRead(h, text, static_cast<int>(size));
+  int got = VelFileRead(h, text, static_cast<int>(*size));
   VelFileClose(h);
-  if (got != size) {
-    Box("ArchiveData Read Fail");
+  if (got != *size) {
+    if (boxes) Box("ArchiveData Read Fail");
     VelMemoryFree(text);
-    return 0;
+    return nullptr;
   }
+  return text;
+}
+}  // namespace
+
+int AdvArchiveFieldExists(int field) {
+  int64_t size = 0;
+  char* text = ArchiveTextRead(false, &size);
+  if (text == nullptr) return 0;
+  char none[1];
+  const int found = FieldGet(none, sizeof none, text, field, ',') != 0;
+  VelMemoryFree(text);
+  return found;
+}
+
+int AdvArchiveDataLoad(int field) {
+  VelSystemPathSet("data");
+  int64_t size = 0;
+  char* text = ArchiveTextRead(true, &size);
+  if (text == nullptr) return 0;
   // The field may be as long as the file; FieldGet cuts nothing that fits.
   size_t cap = static_cast<size_t>(size) + 1;
   char* names = static_cast<char*>(VelMemoryAlloc(cap, 1));

@@ -57,3 +57,5 @@ bool AdvDataFileWordRead(const char* name, uint32_t offset, uint32_t* out);
 
 // Registers the data archives named by archive.dat field `field`. 1 on success.
 int AdvArchiveDataLoad(int field);
+// 1 when archive.dat can be read and has field `field` (nothing is registered, nothing boxed).
+int AdvArchiveFieldExists(int field);

@@ -34,3 +34,5 @@
 #include "save/favourite_commands.h"
 #include "text/name_box_commands.h"
 #include "engine/library/file_commands.h"
+#include "text/system_input.h"
+#include "text/system_misc.h"

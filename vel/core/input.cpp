@@ -29,11 +29,16 @@ struct InputState {
   bool frame_known = false;  // this frame's position is a real one
   uint32_t last_move_time = 0;
   bool cursor_hidden = false;
+  uint32_t cancel = 0;          // keys that read 0 in this frame's words (key cancel)
+  uint32_t repeat_blocked = 0;  // held keys whose repeats are dropped until released
 };
 
 std::mutex g_input_mutex;
 InputState g_in;
 int g_hide_ms = 0;
+// The window's keyboard focus (SDL focus events), and what headless runs report instead.
+std::atomic<bool> g_focus{true};
+std::atomic<bool> g_headless_active{true};
 
 constexpr uint32_t kMouseKeys = VEL_KEY_MOUSE_LEFT | VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
 
@@ -61,6 +66,7 @@ void KeyUp(uint32_t bits) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
   g_in.released |= bits & g_in.down;
   g_in.down &= ~bits;
+  g_in.repeat_blocked &= ~bits;
 }
 // Modifier keys never repeat for the slots: a held Ctrl is not a stream of presses.
 constexpr uint32_t kNoRepeatKeys = VEL_KEY_CTRL | VEL_KEY_SHIFT | VEL_KEY_ALT | VEL_KEY_MOUSE_LEFT |
@@ -68,7 +74,7 @@ constexpr uint32_t kNoRepeatKeys = VEL_KEY_CTRL | VEL_KEY_SHIFT | VEL_KEY_ALT | 
 void KeyRepeat(uint32_t bits) {
   if (ui::FieldFocusActive()) return;
   std::lock_guard<std::mutex> lock(g_input_mutex);
-  g_in.repeated |= bits & g_in.down & ~kNoRepeatKeys;
+  g_in.repeated |= bits & g_in.down & ~kNoRepeatKeys & ~g_in.repeat_blocked;
 }
 void MouseMove(int x, int y) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
@@ -108,10 +114,11 @@ void InputSampleFrame() {
   {
     std::lock_guard<std::mutex> lock(g_input_mutex);
     InputState& s = g_in;
-    s.push = s.pressed;
-    s.pull = s.released;
-    s.on = s.down;
-    s.on_ex = s.pressed | s.repeated;
+    const uint32_t keep = ~s.cancel;
+    s.push = s.pressed & keep;
+    s.pull = s.released & keep;
+    s.on = s.down & keep;
+    s.on_ex = (s.pressed | s.repeated) & keep;
     s.ex = s.mode_key ? 8u : 0u;
     s.frame_wheel = std::clamp(s.wheel, -32768, 32767);
     s.frame_x = s.mouse_x;
@@ -139,6 +146,8 @@ void InputReset() {
   g_in = InputState{};
   g_in.last_move_time = VeltimeGetTime();
 }
+
+void InputFocusSet(bool focused) { g_focus.store(focused); }
 
 void InputSetCursorHide(int ms) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
@@ -181,4 +190,58 @@ VEL_API void VelInputGetMousePos(int* x, int* y) {
   std::lock_guard<std::mutex> l(vel::g_input_mutex);
   if (x) *x = vel::g_in.frame_x;
   if (y) *y = vel::g_in.frame_y;
+}
+
+VEL_API void VelInputKeyCancel(uint32_t mask, int on) {
+  std::lock_guard<std::mutex> l(vel::g_input_mutex);
+  vel::g_in.cancel = on ? mask : 0;
+}
+
+VEL_API void VelInputKeyRepeatClear() {
+  std::lock_guard<std::mutex> l(vel::g_input_mutex);
+  vel::InputState& s = vel::g_in;
+  s.repeat_blocked = s.down;
+  s.repeated = 0;
+  s.on_ex &= s.push;  // this frame's presses stay, its repeat pulses go
+}
+
+VEL_API int VelIsActive() {
+  return (vel::HeadlessActive() ? vel::g_headless_active.load() : vel::g_focus.load()) ? 1 : 0;
+}
+
+VEL_API void VelHeadlessSetActive(int on) { vel::g_headless_active.store(on != 0); }
+
+namespace vel {
+int SdlAsyncKey(int vk);
+namespace {
+// The key bit a virtual-key number stands for headless (0: none; such keys read up).
+uint32_t AsyncKeyBit(int vk) {
+  switch (vk) {
+    case 0x01: return VEL_KEY_MOUSE_LEFT;
+    case 0x02: return VEL_KEY_MOUSE_RIGHT;
+    case 0x04: return VEL_KEY_MOUSE_MIDDLE;
+    case 0x08: return VEL_KEY_BACKSPACE;
+    case 0x0D: return VEL_KEY_ENTER;
+    case 0x10: case 0xA0: case 0xA1: return VEL_KEY_SHIFT;
+    case 0x11: case 0xA2: case 0xA3: return VEL_KEY_CTRL;
+    case 0x12: case 0xA4: case 0xA5: return VEL_KEY_ALT;
+    case 0x1B: return VEL_KEY_ESC;
+    case 0x20: return VEL_KEY_SPACE;
+    case 0x25: return VEL_KEY_LEFT;
+    case 0x26: return VEL_KEY_UP;
+    case 0x27: return VEL_KEY_RIGHT;
+    case 0x28: return VEL_KEY_DOWN;
+    default: break;
+  }
+  if (vk >= 0x70 && vk <= 0x7B) return VEL_KEY_F1 << (vk - 0x70);
+  return 0;
+}
+}  // namespace
+}  // namespace vel
+
+VEL_API int VelInputGetAsyncKey(int vk) {
+  if (!vel::HeadlessActive()) return vel::SdlAsyncKey(vk);
+  const uint32_t bit = vel::AsyncKeyBit(vk);
+  std::lock_guard<std::mutex> l(vel::g_input_mutex);
+  return bit != 0 && (vel::g_in.down & bit) != 0 ? 1 : 0;
 }

@@ -161,6 +161,8 @@ bool WindowModeKeyAllowed();
 // The cursor back to the system arrow (VelInit).
 void CursorReset();
 void InputReset();
+// The window gained (true) or lost the keyboard focus (SDL focus events).
+void InputFocusSet(bool focused);
 // Headless replay of VEL_INPUT: read at VelInit, fed to the input model before each pump.
 void InputReplayLoad();
 void InputReplayFrame(uint32_t frame);

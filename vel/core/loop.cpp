@@ -25,6 +25,7 @@ void ListsClear();
 bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
 void WorkStart();
 void WorkStop();
+void LocalTimeInit();
 namespace video {
 void FrameStep();
 void ShutdownAll();
@@ -361,6 +362,7 @@ VEL_API int VelInit(const VelInitParams* p) {
   vel::TimeRefresh();
   vel::InputReset();
   if (headless) {
+    vel::LocalTimeInit();
     vel::InputReplayLoad();
     // A scripted player sees the same game every run: background jobs (voices opened on the work
     // thread) finish within the frame they were started in, as they would on an idle machine.

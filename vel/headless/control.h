@@ -152,3 +152,13 @@ VEL_API int VelHeadlessSoundDecode(const void* bytes, uint32_t size, int* rate, 
 // ---- buttons ------------------------------------------------------------------------------------
 // Runs the button sets' per-frame update now, from this frame's input (benchmarks).
 VEL_API void VelHeadlessButtonSetsUpdate();
+
+// ---- input focus and local time -------------------------------------------------------------
+// The window focus VelIsActive reports headless (1 at start; it stays as set across VelInits).
+VEL_API void VelHeadlessSetActive(int on);
+// Fixes the local time at t from now on, advancing with the manual clock; nullptr returns to
+// the real clock. Fields are taken as given (the weekday is worked out). 1, or 0 for a time
+// that does not exist (nothing changed). VelHeadlessSetTime moves the clock, not the local
+// time; steps and VelHeadlessAdvanceTime advance both.
+struct VelLocalTime;
+VEL_API int VelHeadlessSetLocalTime(const VelLocalTime* t);

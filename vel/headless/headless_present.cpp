@@ -19,6 +19,7 @@ void HeadlessWorkSync(bool on);
 void ManualTimeSet(uint32_t ms);
 void ManualTimeAdvance(uint32_t ms);
 uint32_t ManualTimeGet();
+void LocalTimeRebase(uint32_t from, uint32_t to);
 uint32_t FrameCount();
 void ComposeNow();
 void ComposeFullInto(FrameBuffer& out);
@@ -120,7 +121,10 @@ const PresentDriver& HeadlessPresentDriver() { return kHeadless; }
 
 VEL_API void VelHeadlessEnable(int on) { vel::HeadlessRequest(on != 0); }
 
-VEL_API void VelHeadlessSetTime(uint32_t ms) { vel::ManualTimeSet(ms); }
+VEL_API void VelHeadlessSetTime(uint32_t ms) {
+  vel::LocalTimeRebase(vel::ManualTimeGet(), ms);  // a new clock start is no time passing
+  vel::ManualTimeSet(ms);
+}
 VEL_API void VelHeadlessAdvanceTime(uint32_t ms) { vel::ManualTimeAdvance(ms); }
 VEL_API uint32_t VelHeadlessGetTime() { return vel::ManualTimeGet(); }
 

@@ -235,6 +235,7 @@ bool Init(const VelInitParams& p) {
     return false;
   }
   g_fullscreen = p.bFullScreen != 0;
+  InputFocusSet((SDL_GetWindowFlags(g_window) & SDL_WINDOW_INPUT_FOCUS) != 0);  // the events follow
   return true;
 }
 
@@ -330,7 +331,9 @@ void Pump(const InputSink& sink) {
         break;
       }
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) InputFocusSet(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          InputFocusSet(false);
           // Keys held while the focus leaves would otherwise stay down.
           sink.key_up(0xFFFFFFFFu);
           sink.text_editing("", 0, 0);  // the input method drops its composition too

@@ -264,3 +264,37 @@ VEL_API void VelWorkWaitIdle();
 // queue ran dry without it, or at once on the work thread (the job would queue behind the
 // caller). Main thread.
 VEL_API int VelWorkWaitFor(int (*ready)(void* param), void* param);
+
+// ---------------------------------------------------------------------------------------------
+// Key cancel, repeat clear, raw key state, focus.
+// From the next sample, the keys of mask read 0 in Push, Pull, On and OnEx (and so for the
+// button sets) while on is nonzero; on 0 gives every key back. Any thread.
+VEL_API void VelInputKeyCancel(uint32_t mask, int on);
+// Drops the auto-repeat pulses of the keys held now until each is released. Any thread.
+VEL_API void VelInputKeyRepeatClear();
+// 1 while the key with this Windows virtual-key number is down as of the last pump, else 0:
+// mouse buttons 0x01 0x02 0x04; 0x08 0x09 0x0D; Shift, Ctrl, Alt 0x10-0x12 and their sides
+// 0xA0-0xA5; 0x1B; 0x20-0x28; 0x2D 0x2E; '0'-'9'; 'A'-'Z'; keypad 0x60-0x69; F1-F12
+// 0x70-0x7B. Other numbers give 0. Headless answers from the held key bits (keys without a
+// bit read 0). Key cancel does not apply. Main thread.
+VEL_API int VelInputGetAsyncKey(int vk);
+// 1 while VEL's window has the keyboard focus. Headless: 1 unless VelHeadlessSetActive(0).
+// Any thread.
+VEL_API int VelIsActive();
+
+// ---------------------------------------------------------------------------------------------
+// Local time: the wall clock in the local time zone. Headless runs read the real clock unless
+// VEL_LOCAL_TIME=YYYY-MM-DDTHH:MM:SS[.mmm] (read at VelInit) or VelHeadlessSetLocalTime fixes
+// a start, which then advances with the manual clock.
+struct VelLocalTime {
+  int nYear;          // e.g. 2024
+  int nMonth;         // 1..12
+  int nDay;           // 1..31
+  int nWeekDay;       // 0 Sunday .. 6 Saturday
+  int nHour;          // 0..23
+  int nMinute;        // 0..59
+  int nSecond;        // 0..59 (60 on a leap second)
+  int nMilliseconds;  // 0..999
+};
+// Fills *t (nullptr: no-op). Any thread.
+VEL_API void VelGetLocalTime(VelLocalTime* t);
