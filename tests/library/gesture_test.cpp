@@ -252,7 +252,9 @@ zoom:
   EXPECT_EQ(R(5), 0);
   for (int i = 0; i < 200000 && Stopped(); ++i) {
     Step();
-    if (Stopped()) ASSERT_EQ(R(5), 0) << "jumped while the block owned pc";
+    if (Stopped()) {
+      ASSERT_EQ(R(5), 0) << "jumped while the block owned pc";
+    }
   }
   ASSERT_FALSE(Stopped());
   for (int i = 0; i < 3 && R(5) == 0; ++i) Step();
