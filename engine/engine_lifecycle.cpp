@@ -46,6 +46,7 @@ uint32_t AdvEngineInit(EngineContext* ctx) {
 }
 
 void AdvEngineUninit(EngineContext* ctx) {
+  VelSetGesture(nullptr, nullptr);  // the callback holds this context
   MessageWindowRelease(ctx);
   AdvButtonReleaseAll(ctx);
   AdvVoiceJobWait(ctx);  // a voice job in flight must not outlive its channels

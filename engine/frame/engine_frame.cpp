@@ -7,6 +7,7 @@
 #include "audio/sound_frame.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
+#include "engine/library/gesture_commands.h"
 #include "engine/script/call_stack.h"
 #include "engine/script/interpreter.h"
 #include "engine/script/script_globals.h"
@@ -78,6 +79,7 @@ void AdvScriptFrame(EngineContext* ctx) {
     return;
   }
   if (AdvScriptStopIs(ctx->script.runner)) return;
+  AdvGestureDispatch(ctx);  // only here is pc the main pass's own
   ScriptPassId.store(kPassMain, std::memory_order_relaxed);
   if (AdvEffectUpdate(ctx)) return;
   if (AdvActionSyncRunIs(ctx)) {

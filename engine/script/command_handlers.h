@@ -36,3 +36,4 @@
 #include "engine/library/file_commands.h"
 #include "text/system_input.h"
 #include "text/system_misc.h"
+#include "engine/library/gesture_commands.h"

@@ -103,7 +103,7 @@ void ModeKey() {
 void Quit() { VelEnd(); }
 
 const InputSink kSink{KeyDown, KeyUp, KeyRepeat, MouseMove, MouseLeave, Wheel, ModeKey, Quit,
-                      ui::FieldTextInput, ui::FieldTextEditing, ui::FieldKey};
+                      ui::FieldTextInput, ui::FieldTextEditing, ui::FieldKey, FingerEvent};
 
 }  // namespace
 

@@ -28,6 +28,8 @@ struct InputSink {
   void (*text_input)(const char* utf8);
   void (*text_editing)(const char* utf8, int start, int length);
   void (*field_key)(int key);
+  // A touch-screen finger (VEL_FINGER_*) at a desktop position, for the gesture recogniser.
+  void (*finger)(int action, uint64_t id, double desktop_x, double desktop_y);
 };
 
 struct PresentDriver {
@@ -168,6 +170,20 @@ void InputReplayLoad();
 void InputReplayFrame(uint32_t frame);
 // Every log line, before the level filter: an "after" section of the replay may wait for it.
 void InputReplayLogLine(const char* line);
+// Gestures (core/gesture_feed.cpp). Finger actions:
+enum : int { VEL_FINGER_DOWN = 0, VEL_FINGER_MOVE = 1, VEL_FINGER_UP = 2 };
+void FingerEvent(int action, uint64_t id, double desktop_x, double desktop_y);
+// A finger in base-screen pixels (headless input): placed on the desktop through the window.
+void FingerFromBase(int action, uint64_t id, int x, int y);
+// Once per frame under the render lock, after the pump: the records recognised since the last
+// frame go to the callback.
+void GestureFrame();
+void GestureReset();  // VelInit and VelUninit
+void GestureNoteInjected();  // VelHeadlessFinger was called
+// Touch devices a headless run reports: 1 once its VEL_INPUT file has finger lines or a test
+// injected a finger, else 0 (for the touch-device count).
+int HeadlessTouchDevices();
+bool InputReplayHasFingers();
 // Button sets: updated once per frame after the input sample, under the render lock.
 void ButtonSetsFrame();
 void ButtonSetsReset();  // VelUninit

@@ -227,6 +227,7 @@ bool RunOneFrame() {
   static std::vector<FrameRect> rects;
   {
     RenderHold lock;
+    GestureFrame();  // the pump's gestures reach the engine where it may touch its state
     ButtonSetsFrame();  // part of the input sample: the tasks read its reactions
     video::FrameStep();  // movie pictures due now, before the tasks see the frame
     std::vector<uint32_t> order = Tasks().Handles();
@@ -361,6 +362,7 @@ VEL_API int VelInit(const VelInitParams* p) {
   ++vel::g_presented_serial;
   vel::TimeRefresh();
   vel::InputReset();
+  vel::GestureReset();
   if (headless) {
     vel::LocalTimeInit();
     vel::InputReplayLoad();
@@ -397,6 +399,7 @@ VEL_API void VelUninit() {
   vel::ButtonSetsReset();  // their sounds go with the sound family
   vel::ui::FieldsReset();
   vel::RenderShutdown();
+  vel::GestureReset();
   vel::ListsClear();
   if (g.present) g.present->shutdown();
   g.present = nullptr;

@@ -35,6 +35,10 @@ VEL_API void VelHeadlessKeyUp(uint32_t bits);
 VEL_API void VelHeadlessKeyRepeat(uint32_t bits);  // an auto-repeat pulse of a held key
 VEL_API void VelHeadlessMouseMove(int x, int y);  // base-screen pixels
 VEL_API void VelHeadlessMouseLeave();             // the pointer leaves the window
+// A touch-screen finger: action 0 down, 1 move, 2 up; finger a number (0..65535) naming it;
+// base-screen pixels, placed on the desktop through the window. The run then reports a touch
+// device.
+VEL_API void VelHeadlessFinger(int action, int finger, int x, int y);
 VEL_API void VelHeadlessWheel(int toward_user);
 VEL_API void VelHeadlessWindowModeKey();          // Alt+Enter (dropped while window change is off)
 VEL_API void VelHeadlessQuit();                   // as if the window was closed

@@ -32,7 +32,7 @@ bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
 namespace {
 
 struct Event {
-  enum Kind { kDown, kUp, kRepeat, kMove, kLeave, kWheel, kModeKey, kQuit, kText, kEdit, kFieldKey } kind;
+  enum Kind { kDown, kUp, kRepeat, kMove, kLeave, kWheel, kModeKey, kQuit, kText, kEdit, kFieldKey, kFinger } kind;
   uint32_t bits;
   int x, y;
   std::string text = {};
@@ -93,6 +93,7 @@ void Pump(const InputSink& sink) {
       case Event::kWheel: sink.wheel(e.x); break;
       case Event::kModeKey: sink.window_mode_key(); break;
       case Event::kQuit: sink.quit(); break;
+      case Event::kFinger: FingerFromBase(static_cast<int>(e.bits >> 16), e.bits & 0xFFFF, e.x, e.y); break;
     }
   }
 }
@@ -141,6 +142,11 @@ VEL_API void VelHeadlessKeyDown(uint32_t bits) { vel::Queue({vel::Event::kDown, 
 VEL_API void VelHeadlessKeyUp(uint32_t bits) { vel::Queue({vel::Event::kUp, bits, 0, 0}); }
 VEL_API void VelHeadlessKeyRepeat(uint32_t bits) { vel::Queue({vel::Event::kRepeat, bits, 0, 0}); }
 VEL_API void VelHeadlessMouseMove(int x, int y) { vel::Queue({vel::Event::kMove, 0, x, y}); }
+VEL_API void VelHeadlessFinger(int action, int finger, int x, int y) {
+  if (action < 0 || action > 2) return;
+  vel::GestureNoteInjected();
+  vel::Queue({vel::Event::kFinger, static_cast<uint32_t>(action) << 16 | (static_cast<uint32_t>(finger) & 0xFFFF), x, y});
+}
 VEL_API void VelHeadlessMouseLeave() { vel::Queue({vel::Event::kLeave, 0, 0, 0}); }
 VEL_API void VelHeadlessWheel(int toward_user) { vel::Queue({vel::Event::kWheel, 0, toward_user, 0}); }
 VEL_API void VelHeadlessWindowModeKey() { vel::Queue({vel::Event::kModeKey, 0, 0, 0}); }

@@ -1,10 +1,12 @@
 // Headless input replay (VEL_INPUT=<file>): lines "<frame> move x y | down KEY | up KEY |
-// click x y | wheel n | window_key | text "..." | edit "..." [start [length]]" (window_key is
-// Alt+Enter, the window-mode key), '#' starts a comment
-// (outside quotes). text commits UTF-8 to a focused text field, edit sets its composition
-// ("" ends it); \" and \\ are escaped. The keys delete, home and end edit a field only. Frame 1 is the first frame the loop runs; the
-// events of a frame reach the input model before that frame's pump. A click is a move and a
-// left-button press on its frame and the release on the next.
+// click x y | wheel n | window_key | text "..." | edit "..." [start [length]] |
+// finger down|move|up n x y", '#' starts a comment (outside quotes). window_key is Alt+Enter,
+// the window-mode key. text commits UTF-8 to a focused text field, edit sets its composition
+// ("" ends it); \" and \\ are escaped. The keys delete, home and end edit a field only. A
+// finger line moves touch finger n (0..65535) in base-screen pixels; a file with finger lines
+// reports a touch device. Frame 1 is the first frame the loop runs; the events of a frame
+// reach the input model before that frame's pump. A click is a move and a left-button press
+// on its frame and the release on the next.
 //
 // A line "after TEXT" starts a section whose frames count from the frame after a log line (of
 // any level) containing TEXT appeared, once the section before it has begun. Sections make a
@@ -28,7 +30,7 @@
 namespace vel {
 namespace {
 
-enum class Op { kMove, kDown, kUp, kWheel, kText, kEdit, kFieldKey, kModeKey };
+enum class Op { kMove, kDown, kUp, kWheel, kText, kEdit, kFieldKey, kModeKey, kFinger };
 
 struct Event {
   uint32_t frame;  // within its section
@@ -53,6 +55,7 @@ std::vector<size_t> g_next;  // per section: its next event
 std::mutex g_wait_mutex;
 size_t g_waiting = 0;
 std::atomic<bool> g_seen{false};
+std::atomic<bool> g_has_fingers{false};
 
 struct KeyName {
   const char* name;
@@ -197,6 +200,16 @@ bool ParseLine(const std::string& raw, std::vector<Event>* out) {
   } else if (op == "window_key") {
     e.op = Op::kModeKey;
     out->push_back(e);
+  } else if (op == "finger") {
+    // action, finger number, x, y: bits hold the action above the number.
+    std::string action;
+    int n = -1;
+    if (!(in >> action >> n >> e.a >> e.b) || n < 0 || n > 0xFFFF) return false;
+    const int code = action == "down" ? VEL_FINGER_DOWN : action == "move" ? VEL_FINGER_MOVE : action == "up" ? VEL_FINGER_UP : -1;
+    if (code < 0) return false;
+    e.op = Op::kFinger;
+    e.bits = static_cast<uint32_t>(code) << 16 | static_cast<uint32_t>(n);
+    out->push_back(e);
   } else if (op == "wheel") {
     if (!(in >> e.a)) return false;
     e.op = Op::kWheel;
@@ -215,6 +228,7 @@ void InputReplayLoad() {
   g_sections.assign(1, Section{"", 0, true});
   g_next.assign(1, 0);
   g_seen = false;
+  g_has_fingers = false;
   g_waiting = 1;
   const char* path = std::getenv("VEL_INPUT");
   if (path == nullptr || *path == 0) return;
@@ -248,6 +262,8 @@ void InputReplayLoad() {
     }
     for (size_t i = before; i < g_events.size(); ++i) g_events[i].section = g_sections.size() - 1;
   }
+  for (const Event& e : g_events)
+    if (e.op == Op::kFinger) g_has_fingers = true;
   std::stable_sort(g_events.begin(), g_events.end(), [](const Event& x, const Event& y) {
     return x.section != y.section ? x.section < y.section : x.frame < y.frame;
   });
@@ -287,9 +303,12 @@ void InputReplayFrame(uint32_t frame) {
         case Op::kEdit: sink.text_editing(e.text.c_str(), e.a, e.b); break;
         case Op::kFieldKey: sink.field_key(e.a); break;
         case Op::kModeKey: sink.window_mode_key(); break;
+        case Op::kFinger: FingerFromBase(static_cast<int>(e.bits >> 16), e.bits & 0xFFFF, e.a, e.b); break;
       }
     }
   }
 }
+
+bool InputReplayHasFingers() { return g_has_fingers.load(); }
 
 }  // namespace vel

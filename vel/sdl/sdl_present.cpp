@@ -22,6 +22,7 @@
 #include <vel/ui.h>
 
 namespace vel {
+bool SdlClientRect(int* x, int* y, int* w, int* h);
 namespace {
 
 SDL_Window* g_window = nullptr;
@@ -263,6 +264,24 @@ void ToBase(int* x, int* y) {
   aspect::WindowToBase(WindowDest(), g_tex_w, g_tex_h, x, y);
 }
 
+// A finger's window-relative position (0..1) in desktop pixels. Wayland does not tell a window
+// where it is: the display's origin stands in for its position.
+bool FingerToDesktop(float fx, float fy, double* x, double* y) {
+  int wx = 0, wy = 0, ww = 0, wh = 0;
+  if (!SdlClientRect(&wx, &wy, &ww, &wh)) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!g_fullscreen && driver != nullptr && std::strcmp(driver, "wayland") == 0) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(g_window)), &r) == 0) {
+      wx = r.x;
+      wy = r.y;
+    }
+  }
+  *x = wx + double(fx) * ww;
+  *y = wy + double(fy) * wh;
+  return true;
+}
+
 void Pump(const InputSink& sink) {
   TextInputFollow();
   SDL_Event e;
@@ -328,6 +347,17 @@ void Pump(const InputSink& sink) {
       case SDL_MOUSEWHEEL: {
         int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
         sink.wheel(-y);  // SDL: positive = away from the user
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Only touch screens: a touchpad's fingers are not on the window.
+        if (SDL_GetTouchDeviceType(e.tfinger.touchId) != SDL_TOUCH_DEVICE_DIRECT) break;
+        double x = 0, y = 0;
+        if (!FingerToDesktop(e.tfinger.x, e.tfinger.y, &x, &y)) break;
+        const int action = e.type == SDL_FINGERDOWN ? VEL_FINGER_DOWN : e.type == SDL_FINGERUP ? VEL_FINGER_UP : VEL_FINGER_MOVE;
+        sink.finger(action, static_cast<uint64_t>(e.tfinger.fingerId), x, y);
         break;
       }
       case SDL_WINDOWEVENT:

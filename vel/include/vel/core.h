@@ -238,6 +238,36 @@ VEL_API int VelMonitorRect(int i, VelRect* out);
 VEL_API int VelMonitorFromPoint(int x, int y);
 
 // ---------------------------------------------------------------------------------------------
+// Gestures: two-finger touch input recognised by VEL (zoom, pan, rotate, two-finger tap, press
+// and tap), handed to one callback as records. Locations are desktop pixels.
+enum : uint32_t {
+  VEL_GESTURE_ZOOM = 3, VEL_GESTURE_PAN = 4, VEL_GESTURE_ROTATE = 5, VEL_GESTURE_TWO_FINGER_TAP = 6,
+  VEL_GESTURE_PRESS_AND_TAP = 7,
+};
+enum : uint32_t { VEL_GESTURE_BEGIN = 1, VEL_GESTURE_END = 4 };  // dwFlags
+// One record. Arguments: zoom, pan and two-finger tap the finger distance in px; rotate the
+// angle turned since the fingers met, -2 pi..2 pi mapped onto 0..65535; press and tap the
+// second finger's x in bits 0-15 and y in bits 16-31 (signed). The location is the fingers'
+// midpoint, for press and tap the first finger. A plain in-memory record, not a file one.
+struct VelGestureInfo {
+  uint32_t cbSize;        // sizeof(VelGestureInfo)
+  uint32_t dwFlags;       // VEL_GESTURE_BEGIN on a gesture's first record, _END on its last
+  uint32_t dwID;          // VEL_GESTURE_*
+  uint32_t hwndTarget;    // always 0
+  int16_t ptsLocationX;   // desktop pixels
+  int16_t ptsLocationY;
+  uint32_t dwInstanceID;  // counts gestures
+  uint32_t dwSequenceID;  // counts records
+  uint64_t ullArguments;
+  uint32_t cbExtraArgs;   // always 0
+};
+// Called on the main thread, under the render lock, after the frame's event pump, once per
+// record in order. The record lives only for the call.
+using VelGestureFunc = void (*)(const VelGestureInfo* info, void* user);
+// Sets the one gesture callback (nullptr: none). VelInit and VelUninit clear it. Any thread.
+VEL_API void VelSetGesture(VelGestureFunc fn, void* user);
+
+// ---------------------------------------------------------------------------------------------
 // The work thread: one thread running queued jobs in FIFO order.
 using VelWorkFunc = void (*)(void* param);
 // Queues fn(param) for the work thread and returns at once. 1, or 0 when VEL is not running.
