@@ -25,8 +25,13 @@ const char* const kNextLine = "もちろん。もう一度聞きたい？";
 
 class DemoHistory : public sorvane_test::GameFolderFixture {
  protected:
-  void Play(const char* input) {
+  // The start-up globals are cleared before the folder sets its save path: cleared after, the
+  // save folder is empty and the saves land in the root folder, shared by every run.
+  void SetUp() override {
     AdvStartupGlobalsReset();
+    GameFolderFixture::SetUp();
+  }
+  void Play(const char* input) {
     for (const auto& e : fs::directory_iterator(std::string(SORVANE_BUILD_DIR) + "/data"))
       fs::copy_file(e.path(), dir_ + "/data/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
     fs::copy_file(std::string(SORVANE_BUILD_DIR) + "/voice.pac", dir_ + "/voice.pac", fs::copy_options::overwrite_existing);
