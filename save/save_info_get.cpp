@@ -181,6 +181,12 @@ int AdvCmdSaveGetTitle(EngineContext* ctx) {
   SaveInfoFile file;
   if (!SaveInfoOpen(ctx, slot, true, &file)) return 1;
   const uint32_t title = file.header.dwTitleTextId;
+  // 0 is no text id (ids are offsets past the list's header): the game never set a title, as
+  // in a save made before its first save_set_title. Nothing to draw, and nothing wrong.
+  if (title == 0) {
+    VelDebugPrintf(10, 0, "save_get_title  %d, %d, %d, %d : no title", layer, slot, x, y);
+    return 1;
+  }
   // A save from another build may name a text this Text.dat does not hold.
   if (!AdvStringRefIs(title) && title != kValueNone && AdvTextReadMarkGet(ctx, title) < 0) {
     VelDebugPrintf(0, 0, "[%u]save_get_title : the title 0x%08X of %s is no text of this game", Pc(ctx), title,

@@ -406,7 +406,7 @@ TEST_F(SoundStateTest, DemoSoundsAreWrittenAndPlay) {
     const char* name;
     int rate, channels;
   } wants[] = {{"BGM01.ogg", 44100, 2},   {"BGM02.ogg", 44100, 2},         {"SE_CLICK.wav", 48000, 1},
-               {"SE_CHIME.wav", 22050, 1}, {"VO_SORAHIKOKU0001.ogg", 22050, 1}, {"VO_MIO0001.ogg", 22050, 1}};
+               {"SE_CHIME.wav", 22050, 1}, {"VO_SORAHIKOKU0001.ogg", 22050, 1}, {"VO01_MIO0001.ogg", 22050, 1}};
   for (const Want& w : wants) {
     VelHandle h = VelSoundLoad(w.name, 3, nullptr);
     VelHeadlessSoundInfo info{};

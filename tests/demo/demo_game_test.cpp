@@ -46,8 +46,6 @@ double Cells(const std::string& sjis) {
 // The click wait's phase starts a few frames before its auto timer does (the line's end is
 // measured from the phase bits): the slack a wait may run over its time, in frames.
 constexpr int kWaitSlack = 8;
-// A load brings the pictures back once the layer snapshot is built; then set this to true.
-constexpr bool kLoadRestoresPictures = false;
 
 class DemoGame : public DemoPlay {};
 
@@ -96,35 +94,43 @@ TEST_F(DemoGame, EachBranchReachesItsScenesAndReturnsToTheTitle) {
 }
 
 // The tour ./run demo plays: branch A, the title's Load back to the choice (saved there by the
-// script), branch B, the title again.
+// script), branch B, the title again. The screen once the question waits for its click is the
+// same, pixel for pixel, before the save and after the load.
 TEST_F(DemoGame, TourLoadsTheChoiceAndPlaysTheOtherBranch) {
   Start("demo");
-  Steps(1830);
-  // The question is up and fully shown: the frame the save holds.
-  const int question = LineFrame("どちらに行こう");
-  ASSERT_NE(question, 0);
-  int w = 0, h = 0;
-  const uint32_t* px = VelHeadlessFrame(&w, &h);
-  ASSERT_NE(px, nullptr);
-  const std::vector<uint32_t> saved(px, px + static_cast<size_t>(w) * h);
-  Steps(1100);
-  const int reload = FirstFrame(2820, [&](const FrameNote& n) { return n.line >= 0 && lines_[n.line].frame > 2820; });
-  ASSERT_NE(reload, 0) << "Load went on in the game";
-  EXPECT_NE(lines_[notes_[reload - 1].line].text.find("どちらに行こう"), std::string::npos)
-      << "at the line before the choice, where the save was made";
-  // Once that line is shown in full the screen is the saved one, pictures and all; the
-  // pictures come back with the layer snapshot, so until it lands this part is off.
-  if (kLoadRestoresPictures) {
-    Steps(2919 - frame_);
-    px = VelHeadlessFrame(&w, &h);
-    size_t differ = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        if (x >= 1092 && x < 1128 && y >= 668 && y < 712) continue;  // the animated wait icon
-        if (px[static_cast<size_t>(y) * w + x] != saved[static_cast<size_t>(y) * w + x]) ++differ;
-      }
-    EXPECT_EQ(differ, 0u) << "pixels that differ from the frame saved";
+  // Steps until the question, first shown after frame `after`, has waited a few frames for its
+  // click (revealed in full, the window settled); the frame then, empty when it never did.
+  const auto questionScreen = [&](int after) {
+    int waiting = 0;
+    for (int limit = frame_ + 3000; frame_ < limit && !ended_; Steps(1)) {
+      if (notes_.empty() || notes_.back().line < 0) continue;
+      const LineShown& l = lines_[notes_.back().line];
+      const bool on = l.frame > after && l.text.find("どちらに行こう") != std::string::npos;
+      waiting = on && (notes_.back().phase & 2) ? waiting + 1 : 0;
+      if (waiting == 4) break;
+    }
+    int w = 0, h = 0;
+    const uint32_t* px = VelHeadlessFrame(&w, &h);
+    if (waiting != 4 || px == nullptr) return std::vector<uint32_t>{};
+    return std::vector<uint32_t>(px, px + static_cast<size_t>(w) * h);
+  };
+  const std::vector<uint32_t> saved = questionScreen(0);
+  ASSERT_FALSE(saved.empty()) << "the question never waited for its click";
+  const int savedAt = frame_;
+  // Branch A, the ending, the title; its Load goes on at the line before the choice, where the
+  // save was made.
+  const std::vector<uint32_t> loaded = questionScreen(savedAt);
+  ASSERT_FALSE(loaded.empty()) << "Load did not bring the question back";
+  EXPECT_EQ(SceneOrder(), (Scenes{1, 2, 3, 9, 1}));
+  size_t differ = 0;
+  const size_t w = 1280;
+  for (size_t i = 0; i < saved.size() && i < loaded.size(); ++i) {
+    const size_t x = i % w, y = i / w;
+    if (x >= 1092 && x < 1128 && y >= 668 && y < 712) continue;  // the animated wait icon
+    if (saved[i] != loaded[i]) ++differ;
   }
+  EXPECT_EQ(loaded.size(), saved.size());
+  EXPECT_EQ(differ, 0u) << "pixels that differ from the frame saved";
   Steps(4400 - frame_);
   EXPECT_EQ(SceneOrder(), (Scenes{1, 2, 3, 9, 1, 4, 9, 1}));
   EXPECT_TRUE(Logged("SELECT[丘の上で夜を待とう]", 16));

@@ -2,12 +2,14 @@
 // a click whenever a line waits: every effect is reached in order, the snow comes back with
 // the load, the flash covers the screen, the window frame shakes with the layers, the
 // flashback waves the background and not the heroine, petals fall at the end; no error line.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/input_script.h"
+#include "engine/startup/startup_globals.h"
 #include "graphics/graphic_data.h"
 #include "save/save_context_state.h"
 #include "tests/graphics_effects/effects_fixture.h"
@@ -26,8 +28,18 @@ class DemoFxTest : public EffectTest {
     VelHeadlessFontCellFace(1);
     AdvGraphicDataLoad(ctx);
     ASSERT_EQ(AdvSaveContextInit(ctx), 1);
+    // The extras save into slots: a save folder of the test's own, never the root folder an
+    // empty path would name.
+    save_dir_ = sorvane_test::MakeTempDir("fx_save");
+    std::string save = save_dir_;
+    for (char& c : save)
+      if (c == '/') c = '\\';
+    AdvStrCopy(SaveFolderPath, kAdvPathMax, save.c_str());
   }
   void TearDown() override {
+    SaveFolderPath[0] = 0;
+    std::error_code ec;
+    std::filesystem::remove_all(save_dir_, ec);
     AdvGraphicDataFree(ctx);
     AdvSaveContextUninit(ctx);
     VelHeadlessFontCellFace(0);
@@ -38,6 +50,7 @@ class DemoFxTest : public EffectTest {
     VelHeadlessKeyDown(VEL_KEY_MOUSE_LEFT);
     VelHeadlessKeyUp(VEL_KEY_MOUSE_LEFT);
   }
+  std::string save_dir_;
   int CountLogged(const std::string& s) {
     int n = 0;
     for (const sorvane_test::LogLine& l : Logs()) n += l.text.find(s) != std::string::npos;

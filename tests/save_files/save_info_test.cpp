@@ -207,6 +207,22 @@ TEST_F(SaveInfo, TitleAndWrappedText) {
   EXPECT_EQ(LayerSprite(44), first);
   EXPECT_TRUE(Logged("get_save_text  44, 5, 2, 2", 10));
   for (int l : {43, 44}) ClearLayer(l);
+
+  // A save made before any title was set draws none and is no error; an id past this
+  // Text.dat's texts (a save from another build) is refused with its line.
+  s.dwTitleTextId = 0;
+  ASSERT_EQ(AdvSavePointTake(ctx_, Label("start")), 1);
+  Cmd(AdvCmdSave, {6, 1});
+  Cmd(AdvCmdSaveGetTitle, {45, 6, 0, 0});
+  EXPECT_EQ(LayerSprite(45), 0u);
+  EXPECT_TRUE(Logged("save_get_title  45, 6, 0, 0 : no title", 10));
+  s.dwTitleTextId = 0x00FFFFF0u;
+  ASSERT_EQ(AdvSavePointTake(ctx_, Label("start")), 1);
+  Cmd(AdvCmdSave, {7, 1});
+  ExpectError("is no text of this game");
+  Cmd(AdvCmdSaveGetTitle, {45, 7, 0, 0});
+  EXPECT_EQ(LayerSprite(45), 0u);
+  EXPECT_EQ(VelRenderTestSpriteCount(), sprites_);
 }
 
 TEST_F(SaveInfo, SaveTextIsExpandedAndCutWhole) {

@@ -53,8 +53,8 @@ bool WriteGraphicDat(const std::string& list_path, const std::string& out, std::
   return true;
 }
 
-// Moves the voice lines (VO_*) out of the data folder into their own, emptied first so the
-// archive holds only what this run wrote.
+// Moves the voice lines (VO*: the hero's VO_SORAHIKOKU…, speaker nn's VOnn_…) out of the data
+// folder into their own, emptied first so the archive holds only what this run wrote.
 bool MoveVoices(const std::string& data, const std::string& voices, std::string* error) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -62,7 +62,7 @@ bool MoveVoices(const std::string& data, const std::string& voices, std::string*
   fs::create_directories(voices, ec);
   for (const fs::directory_entry& e : fs::directory_iterator(data, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind("VO_", 0) != 0) continue;
+    if (name.rfind("VO", 0) != 0) continue;
     fs::rename(e.path(), fs::path(voices) / name, ec);
     if (ec) {
       *error = "cannot move " + name + " into " + voices;

@@ -232,13 +232,13 @@ bool DemoSoundsWrite(const std::string& dataDir) {
     double pitch;
     int syllables;
   };
-  // Ren (VO_SORAHIKOKU) speaks low, Aki (VO_MIO) high: each speaker has a voice of its own.
+  // Ren (VO_SORAHIKOKU, the hero) speaks low, Aki (VO01_MIO) high: each speaker has a voice of its own.
   static const Line kVoices[] = {
       {"VO_SORAHIKOKU0001", 190, 7}, {"VO_SORAHIKOKU0002", 200, 5}, {"VO_SORAHIKOKU0003", 185, 4},
       {"VO_SORAHIKOKU0004", 195, 6}, {"VO_SORAHIKOKU0005", 180, 4}, {"VO_SORAHIKOKU0006", 205, 8},
-      {"VO_SORAHIKOKU0007", 190, 6}, {"VO_MIO0001", 260, 6}, {"VO_MIO0002", 250, 9},
-      {"VO_MIO0003", 270, 7}, {"VO_MIO0004", 255, 6}, {"VO_MIO0005", 265, 8},
-      {"VO_MIO0006", 275, 7}, {"VO_MIO0007", 260, 8}};
+      {"VO_SORAHIKOKU0007", 190, 6}, {"VO01_MIO0001", 260, 6}, {"VO01_MIO0002", 250, 9},
+      {"VO01_MIO0003", 270, 7}, {"VO01_MIO0004", 255, 6}, {"VO01_MIO0005", 265, 8},
+      {"VO01_MIO0006", 275, 7}, {"VO01_MIO0007", 260, 8}};
   const std::string dir = dataDir.empty() || dataDir.back() == '/' ? dataDir : dataDir + "/";
   std::vector<uint8_t> ogg;
   // The title music is brought up to a peak of 0.8: it plays alone, with no voice over it.
@@ -260,7 +260,7 @@ bool DemoSoundsWrite(const std::string& dataDir) {
   }
   // A .mix list: two characters speaking at once, one 32-byte NUL-padded name per record.
   std::vector<uint8_t> mix(64, 0);
-  std::memcpy(mix.data(), "VO_MIO0002", 10);
+  std::memcpy(mix.data(), "VO01_MIO0002", 12);
   std::memcpy(mix.data() + 32, "VO_SORAHIKOKU0002", 17);
   return FileWrite(dir + "VO_DUET0001.mix", mix);
 }
