@@ -15,16 +15,16 @@ namespace {
 
 constexpr int kPicture = 97;  // GESTURE_PIC
 
-class DemoGallery : public DemoReplay {
+class DemoPinch : public DemoReplay {
  protected:
-  DemoGallery() : DemoReplay("gallery.txt") {}
+  DemoPinch() : DemoReplay("gallery.txt") {}
   int Scale() {
     const GraphObject* o = ctx()->layers[kPicture].lpImage;
     return o ? static_cast<int>(std::lround(o->a.fBaseScale * 100)) : -1;
   }
 };
 
-TEST_F(DemoGallery, APinchZoomsThePictureAndTheWheelStepsIt) {
+TEST_F(DemoPinch, APinchZoomsThePictureAndTheWheelStepsIt) {
   Assemble();
   int opened = 0, pinched = 0, closed = 0, atOpen = -1, afterPinch = -1, largest = -1;
   for (int frame = 1; frame <= 12000 && !closed; ++frame) {
