@@ -32,3 +32,5 @@
 #include "text/tips_commands.h"
 #include "save/favourite_commands.h"
 #include "text/name_box_commands.h"
+#include "engine/library/platform_query_commands.h"
+#include "graphics/layer_stretch.h"

@@ -42,6 +42,10 @@ VEL_API void VelHeadlessQuit();                   // as if the window was closed
 // Headless displays (desktop pixels), at most 8; count 0 gives back the one 1920x1080 display.
 struct VelRect;
 VEL_API void VelHeadlessSetMonitors(const VelRect* rects, int count);
+// Touch devices a headless run reports (0 unless set). Any thread.
+VEL_API void VelHeadlessSetTouchDevices(int count);
+// The byte VelSetPow last kept. Any thread.
+VEL_API uint8_t VelHeadlessPow();
 // Text for a focused text field: a commit (UTF-8), an input method's composition ("" ends it;
 // start and length in characters), an editing key (VEL_FIELD_KEY_*). Backspace, Left and
 // Right key-downs edit a focused field as well.
