@@ -6,6 +6,7 @@
 #include <sys/statvfs.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -71,12 +72,15 @@ bool KeyBytes(std::string_view text, std::string_view key, uint64_t* out) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     uint64_t v = 0;
     size_t digits = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && digits < 19; ++i, ++digits)
-      v = v * 10 + static_cast<uint64_t>(line[i] - '0');
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
+      const uint64_t d = static_cast<uint64_t>(line[i] - '0');
+      v = v > (UINT64_MAX - d) / 10 ? UINT64_MAX : v * 10 + d;  // saturates rather than wraps
+    }
     if (digits == 0) return false;
     while (i < line.size() && line[i] == ' ') ++i;
     // The kernel writes kB (1024 bytes); a line without a unit is a plain count.
-    *out = line.substr(i, 2) == "kB" ? v * 1024 : v;
+    if (line.substr(i, 2) == "kB") v = v > UINT64_MAX / 1024 ? UINT64_MAX : v * 1024;
+    *out = v;
     return true;
   }
   return false;
