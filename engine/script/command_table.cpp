@@ -3,6 +3,7 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "engine/engine_context.h"
 #include "engine/script/command_catalog.h"
 #include "engine/script/command_handlers.h"
 #include "engine/script/interpreter.h"

@@ -54,6 +54,7 @@ TEST_F(StretchLayer, ANearestStretchRecordsSlotZeroAndDoublesThePixels) {
 TEST_F(StretchLayer, OutOfRangeLayersAreRefusedBeforeAnyRecordIsRead) {
   WritePattern("chara", 8, 6, 0xFF);
   ExpectError("graph error");
+  ExpectError("内部エラー");  // the command fails as every sprite range error does
   Run(kTwoLayers);
   const Pixels before = Get(Sprite(6));
   LayerRecord saved[kLayerCount];
@@ -81,9 +82,9 @@ TEST_F(StretchLayer, AForcedSkipRecordsButDoesNotStretch) {
   WritePattern("chara", 8, 6, 0xFF);
   Run(kTwoLayers);
   const Pixels before = Get(Sprite(6));
-  ctx->words.dwHistorySkip = 1;
+  ctx->words.dwSceneSkip = 1;
   Run("    call stretch_layer(6, 5, 1)\n");
-  ctx->words.dwHistorySkip = 0;
+  ctx->words.dwSceneSkip = 0;
   EXPECT_EQ(L(6).ImageOps[0].dwKind, kImageOpStretch);
   EXPECT_EQ(Get(Sprite(6)), before) << "no pixel changed";
 }

@@ -1,6 +1,6 @@
 // Timers and the sleep on the manual clock, the begin-skip latch, the window title's yield, the
 // engine words the script owns, and the occupied slots without a definition.
-#include <chrono>
+#include <time.h>
 
 #include "engine/frame/skip_state.h"
 #include "engine/script/command_catalog.h"
@@ -8,6 +8,13 @@
 
 namespace library_test {
 namespace {
+
+// Wall-clock milliseconds (<chrono> has no CP932 form).
+int64_t WallMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 void SetNow(uint32_t ms) {
   VelHeadlessSetTime(ms);
@@ -26,9 +33,9 @@ TEST_F(QueryTest, HeadlessSleepMovesTheLiveClockWithoutWaiting) {
   const uint32_t frame_time = VeltimeGetTime();
   const uint32_t before = static_cast<uint32_t>(Call(AdvCmdGetTimeMs));
   EXPECT_EQ(before, 0x30000000u);
-  const auto wall = std::chrono::steady_clock::now();
+  const int64_t wall = WallMs();
   Call(AdvCmdSleep, {500});
-  EXPECT_LT(std::chrono::steady_clock::now() - wall, std::chrono::milliseconds(250));
+  EXPECT_LT(WallMs() - wall, 250);
   EXPECT_EQ(static_cast<uint32_t>(Call(AdvCmdGetTimeMs)) - before, 500u);
   EXPECT_EQ(VeltimeGetTime(), frame_time) << "the frame's time moves at the next frame";
   Call(AdvCmdSleep, {0});

@@ -1,6 +1,6 @@
 // StretchImage: the whole source picture resampled to the destination's size. Bilinear
-// sampling works on premultiplied colour, so transparent pixels lend no colour to the edges of
-// opaque ones; the result is written back as straight colour.
+// sampling weights each colour by its alpha, so transparent pixels lend no colour to the edges
+// of opaque ones; the result is straight colour.
 #include <vel/filter.h>
 
 #include <atomic>
@@ -52,38 +52,32 @@ void Nearest(const uint32_t* src, int sw, int sh, uint32_t* dst, int dw, int dh)
   });
 }
 
-// Premultiplied channels of p spread into 16-bit lanes of a 64-bit word (A, R, G, B).
-inline uint64_t Spread(uint32_t p) {
-  const uint32_t q = vel::filter::Premultiply(p);
-  return uint64_t(q >> 24) << 48 | uint64_t(q >> 16 & 0xFF) << 32 | uint64_t(q >> 8 & 0xFF) << 16 | (q & 0xFF);
-}
-
-// a * (256 - w) + b * w per lane; lanes stay below 2^16.
-inline uint64_t Lerp(uint64_t a, uint64_t b, uint32_t w) { return a * (256 - w) + b * w; }
-
 void Bilinear(const uint32_t* src, int sw, int sh, uint32_t* dst, int dw, int dh) {
   const std::vector<Tap> xs = Taps(dw, sw), ys = Taps(dh, sh);
   vel::render::ParallelFor((dh + kBandRows - 1) / kBandRows, [&](int band) {
-    std::vector<uint64_t> top(static_cast<size_t>(dw)), bottom(static_cast<size_t>(dw));
     for (int y = band * kBandRows; y < std::min(dh, (band + 1) * kBandRows); ++y) {
       const Tap& ty = ys[y];
-      const uint32_t* r0 = src + static_cast<size_t>(ty.i0) * sw;
-      const uint32_t* r1 = src + static_cast<size_t>(ty.i1) * sw;
+      const uint32_t* rows[2] = {src + static_cast<size_t>(ty.i0) * sw, src + static_cast<size_t>(ty.i1) * sw};
+      const uint32_t wy[2] = {256 - ty.w, ty.w};
       uint32_t* out = dst + static_cast<size_t>(y) * dw;
       for (int x = 0; x < dw; ++x) {
         const Tap& tx = xs[x];
-        // Each horizontal lerp is at most 255 * 256 per lane: the vertical one is done per lane.
-        const uint64_t h0 = Lerp(Spread(r0[tx.i0]), Spread(r0[tx.i1]), tx.w);
-        const uint64_t h1 = Lerp(Spread(r1[tx.i0]), Spread(r1[tx.i1]), tx.w);
-        uint32_t pm = 0;
-        for (int lane = 0; lane < 4; ++lane) {
-          const uint32_t a = static_cast<uint32_t>(h0 >> (16 * lane) & 0xFFFF);
-          const uint32_t b = static_cast<uint32_t>(h1 >> (16 * lane) & 0xFFFF);
-          const uint32_t v = (a * (256 - ty.w) + b * ty.w + 0x8000) >> 16;
-          pm |= std::min<uint32_t>(v, 255) << (8 * lane);
-        }
-        // Rounding can leave a colour a step above its alpha; unpremultiplying clamps it.
-        out[x] = vel::filter::Unpremultiply(pm);
+        const int cols[2] = {tx.i0, tx.i1};
+        const uint32_t wx[2] = {256 - tx.w, tx.w};
+        // Alpha is the weighted mean of the four alphas; each colour the alpha-weighted mean
+        // of the four colours, so a transparent pixel lends none and a flat picture stays flat.
+        uint64_t asum = 0, csum[3] = {0, 0, 0};
+        for (int j = 0; j < 2; ++j)
+          for (int i = 0; i < 2; ++i) {
+            const uint32_t p = rows[j][cols[i]];
+            const uint64_t wa = uint64_t(wx[i] * wy[j]) * (p >> 24);
+            asum += wa;
+            for (int c = 0; c < 3; ++c) csum[c] += wa * (p >> (8 * c) & 0xFF);
+          }
+        uint32_t px = static_cast<uint32_t>((asum + 0x8000) >> 16) << 24;
+        if (asum != 0)
+          for (int c = 0; c < 3; ++c) px |= static_cast<uint32_t>((csum[c] + asum / 2) / asum) << (8 * c);
+        out[x] = px;
       }
     }
   });
