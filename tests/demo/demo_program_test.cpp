@@ -69,7 +69,7 @@ TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
   fs::copy(build + "/data", game + "/data", fs::copy_options::recursive);
   const std::string input = std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/play_a.txt";
   const std::string cmd = "cd '" + game + "' && env HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
-                          "/cfg' XDG_RUNTIME_DIR='" + root + "/run' VEL_HEADLESS=1 VEL_FRAMES=2800 VEL_LOG=16 " +
+                          "/cfg' XDG_RUNTIME_DIR='" + root + "/run' VEL_HEADLESS=1 VEL_FRAMES=2890 VEL_LOG=16 " +
                           "VEL_BOX_ANSWER=yes VEL_INPUT='" + input + "' VEL_AUDIO_WAV='" + root +
                           "/audio.wav' ./sorvane 2>'" + root + "/err.txt'";
   const int status = std::system(cmd.c_str());
