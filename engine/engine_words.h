@@ -37,5 +37,6 @@ struct EngineWords {
   uint32_t bVoiceBtnOn;      // the voice-button flag each new history entry takes
   uint32_t bFaceBtnEnable;   // backlog face buttons (and history saves) wanted
   uint32_t bIconEnable;      // backlog line icons wanted
+  uint32_t dwScriptWord;     // set_script_word: kept, never read, never saved
   uint32_t dwMspWaitImage;            // msp_wait: pool index + 1 of the picture it waits on; 0 none
 };

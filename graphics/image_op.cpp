@@ -201,7 +201,7 @@ int AdvImageOpApply(EngineContext* ctx, int layer, int slot) {
     case kImageOpBoxBlur: return AdvBoxBlurRun(ctx, layer, slot);
     case kImageOpChannel: return AdvImageOpChannel(ctx, layer, slot);
     case kImageOpDeleteNoAlpha: return AdvImageOpDeleteNoAlpha(ctx, layer, slot);
-    case kImageOpStretch: return AdvLayerStretch(&rec, slot);
+    case kImageOpStretch: return AdvLayerStretch(ctx, &rec, slot);
     case kImageOpDeleteNoAlpha255: {
       const ImageOp& op = rec.ImageOps[slot];
       VelSpriteDeleteNoAlpha255(LayerSprite(ctx, layer), op.nDx, op.nDy, op.nW, op.nH);

@@ -13,7 +13,8 @@ constexpr bool HandlerNamed(std::string_view token) { return token != "nullptr";
 
 #define FLOW(code, name, shape, handler) CommandInfo{code, #name, HandlerNamed(#handler), FlowShape::k##shape},
 #define CMD(code, name, handler) CommandInfo{code, #name, HandlerNamed(#handler), FlowShape::kNone},
-#define UNNAMED(code) CommandInfo{code, nullptr, false, FlowShape::kNone},
+// An unnamed slot has a handler all the same: it logs that the code has no definition.
+#define UNNAMED(code) CommandInfo{code, nullptr, true, FlowShape::kNone},
 
 constexpr CommandInfo kGroup01[] = {
 #include "engine/script/commands/group_01.def"

@@ -37,7 +37,7 @@ enum class FlowShape : uint8_t {
 struct CommandInfo {
   uint32_t dwCode;
   const char* szName;  // nullptr for an occupied slot without a script name
-  bool bBuilt;         // the row names a handler
+  bool bBuilt;         // the row names a handler (an unnamed slot has one: it logs and ignores)
   FlowShape eShape;    // flow group only (kNone elsewhere)
 
   constexpr uint32_t Group() const { return dwCode >> 16; }

@@ -37,3 +37,5 @@
 #include "text/system_input.h"
 #include "text/system_misc.h"
 #include "engine/library/gesture_commands.h"
+#include "engine/library/platform_query_commands.h"
+#include "graphics/layer_stretch.h"

@@ -1,7 +1,9 @@
 // The dispatch tables of call_command and the registration table, both made from the command
 // catalogue rows: a row's handler lands in its group's array at its slot.
+#include <atomic>
 #include <unordered_map>
 
+#include "engine/engine_context.h"
 #include "engine/script/command_catalog.h"
 #include "engine/script/command_handlers.h"
 #include "engine/script/interpreter.h"
@@ -27,7 +29,7 @@ struct Row {
 
 #define FLOW(code, name, shape, handler)
 #define CMD(code, name, handler) Row{code, handler},
-#define UNNAMED(code)
+#define UNNAMED(code) Row{code, AdvCmdUnnamedSlot},
 const Row kRows[] = {
 #include "engine/script/commands/group_02.def"
 #include "engine/script/commands/group_03.def"
@@ -76,7 +78,20 @@ std::unordered_map<uint32_t, CommandHandler>& Registry() {
 // The flow group runs inside the interpreter loop; its registration entries point here.
 int FlowRunByInterpreter(EngineContext*) { return 1; }
 
+// One bit per slot of every group: which unnamed codes were reported.
+std::atomic<uint32_t> g_unnamed_logged[kCommandGroupCount][(kMaxSlots + 31) / 32];
+
 }  // namespace
+
+int AdvCmdUnnamedSlot(EngineContext* ctx) {
+  const uint32_t code = ctx->script.runner.dwLastCode;
+  const uint32_t group = code >> 16, slot = code & 0xFFFF;
+  if (group >= static_cast<uint32_t>(kCommandGroupCount) || slot >= kMaxSlots) return 1;
+  const uint32_t bit = 1u << (slot % 32);
+  if ((g_unnamed_logged[group][slot / 32].fetch_or(bit, std::memory_order_relaxed) & bit) == 0)
+    VelDebugPrintf(0, 0, "command 0x%06X has no definition; ignored", code);
+  return 1;
+}
 
 // Defined here so that every program using the interpreter links the initialiser above.
 CommandGroup CommandGroupTable[kCommandGroupCount];

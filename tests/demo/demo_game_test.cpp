@@ -49,6 +49,9 @@ constexpr int kWaitSlack = 8;
 
 class DemoGame : public DemoPlay {};
 
+// Frames the opening card runs between the title's Start and scene 1 when nothing skips it.
+constexpr int kOpening = 90;
+
 TEST_F(DemoGame, EachBranchReachesItsScenesAndReturnsToTheTitle) {
   struct Case {
     const char* input;
@@ -131,7 +134,7 @@ TEST_F(DemoGame, TourLoadsTheChoiceAndPlaysTheOtherBranch) {
   }
   EXPECT_EQ(loaded.size(), saved.size());
   EXPECT_EQ(differ, 0u) << "pixels that differ from the frame saved";
-  Steps(4400 - frame_);
+  Steps(4400 + kOpening - frame_);
   EXPECT_EQ(SceneOrder(), (Scenes{1, 2, 3, 9, 1, 4, 9, 1}));
   EXPECT_TRUE(Logged("SELECT[丘の上で夜を待とう]", 16));
 }
@@ -147,15 +150,15 @@ TEST_F(DemoGame, SkipCtrlAndAutoRunsReachTheirLines) {
   Play("skip", 600);
   const int skipOn = FirstFrame(1, [](const FrameNote& n) { return n.skip != 0; });
   ASSERT_NE(skipOn, 0) << "the Skip button turned skip on";
-  EXPECT_GE(skipOn, 210);
-  EXPECT_LE(skipOn, 214);
+  EXPECT_GE(skipOn, 210 + kOpening);
+  EXPECT_LE(skipOn, 214 + kOpening);
   EXPECT_EQ(notes_[skipOn - 1].icon, 1) << "the skip icon shows";
   const int question = LineFrame("どちらに行こう");
   ASSERT_NE(question, 0);
   EXPECT_LE(question - skipOn, 40) << "fifteen read lines in a few frames each";
   const int night = LineFrame("日が暮れるまで");
   ASSERT_NE(night, 0) << "the second answer was picked";
-  EXPECT_GE(night, 320);
+  EXPECT_GE(night, 320 + kOpening);
   const int off = FirstFrame(night, [](const FrameNote& n) { return n.skip == 0; });
   ASSERT_NE(off, 0);
   EXPECT_LE(off - night, 3) << "the unread line ended skip";
@@ -164,17 +167,17 @@ TEST_F(DemoGame, SkipCtrlAndAutoRunsReachTheirLines) {
 
   Play("ctrl", 600);
   // Held from frame 200: the lines pass a few frames apart while it is down.
-  EXPECT_LE(LineFrame("どちらに行こう") - 200, 40);
+  EXPECT_LE(LineFrame("どちらに行こう") - (200 + kOpening), 40);
   EXPECT_EQ(FirstFrame(1, [](const FrameNote& n) { return n.skip != 0; }), 0) << "Ctrl is not skip mode";
   // Held again from 420 to 425 through the night's lines, unread but the first: they pass,
   // and the line shown when it is let go stays.
   const int star = LineFrame("流れ星");
   ASSERT_NE(star, 0);
-  EXPECT_GE(star, 420);
-  EXPECT_LE(star, 425) << "an unread line passed while Ctrl was down";
+  EXPECT_GE(star, 420 + kOpening);
+  EXPECT_LE(star, 425 + kOpening) << "an unread line passed while Ctrl was down";
   const int really = LineFrame("本当だ");
   ASSERT_NE(really, 0);
-  EXPECT_LE(really, 426);
+  EXPECT_LE(really, 426 + kOpening);
   EXPECT_NE(lines_.back().text.find("本当だ"), std::string::npos) << "stopped where Ctrl was let go";
   EXPECT_EQ(LineFrame("流星群"), 0);
 

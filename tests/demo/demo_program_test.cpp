@@ -82,7 +82,7 @@ int PlayProgram(const std::string& root, const std::string& input_name, int fram
 TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
   const std::string root = sorvane_test::MakeTempDir("demo_program");
   std::string err;
-  const int status = PlayProgram(root, "play_a.txt", 2800, "VEL_LOG=16 VEL_AUDIO_WAV='" + root + "/audio.wav'", &err);
+  const int status = PlayProgram(root, "play_a.txt", 2890, "VEL_LOG=16 VEL_AUDIO_WAV='" + root + "/audio.wav'", &err);
   ASSERT_TRUE(WIFEXITED(status)) << err;
   EXPECT_EQ(WEXITSTATUS(status), 0) << err;
 

@@ -79,3 +79,18 @@ VEL_API int VelMonitorFromPoint(int x, int y) {
   }
   return best + 1;
 }
+
+namespace vel {
+bool SdlMonitorMode(int i, int* w, int* h, int* hz);
+}
+
+VEL_API int VelMonitorMode(int i, int* w, int* h, int* hz) {
+  VelRect r;
+  if (!VelMonitorRect(i, &r)) return 0;
+  int mw = r.right - r.left, mh = r.bottom - r.top, mhz = 60;
+  if (!vel::HeadlessActive() && !vel::SdlMonitorMode(i, &mw, &mh, &mhz)) mhz = 0;
+  if (w) *w = mw;
+  if (h) *h = mh;
+  if (hz) *hz = mhz;
+  return 1;
+}

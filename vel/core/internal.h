@@ -199,6 +199,9 @@ void LogFrameEnd();
 // Returns true when this allocation must fail (tests).
 bool AllocShouldFail();
 
+// The machine and touch switches back to their defaults (touch on, mode off, pow 0): VelInit.
+void MachineReset();
+
 // Params as VelInit got them (and as the window left them).
 VelInitParams& Params();
 

@@ -65,6 +65,7 @@ struct LoopState {
   bool work_sync = false;       // headless tests: each frame waits for the work queue
   bool work_sync_replay = false;  // ...turned on by VEL_INPUT for this VelInit
   std::atomic<int> window_mode{0};
+  std::atomic<uint32_t> window_mode_time{0};  // VeltimeGetTime at the last switch, 0 before any
   std::atomic<bool> window_mode_locked{false};
   std::atomic<bool> window_change_enabled{true};
   std::atomic<int> effects_enabled{1};
@@ -345,9 +346,11 @@ VEL_API int VelInit(const VelInitParams* p) {
   g.frames = 0;
   g.ended = false;
   g.window_mode = g.params.bFullScreen ? 1 : 0;
+  g.window_mode_time = 0;
   g.effects_enabled = 1;
   if (g.params.dwExtra[0] > 3) g.params.dwExtra[0] = 0;  // an aspect mode VEL does not know
   vel::CursorReset();
+  vel::MachineReset();
   const char* frames = std::getenv("VEL_FRAMES");
   g.frame_limit = frames ? static_cast<uint32_t>(std::strtoul(frames, nullptr, 10)) : 0;
   const char* shots = std::getenv("VEL_SHOTS");
@@ -490,6 +493,7 @@ VEL_API void VelWindowChangeMode(int mode) {
   int m = mode ? 1 : 0;
   if (m == g.window_mode) return;
   g.window_mode = m;
+  g.window_mode_time = VeltimeGetTime();
   if (g.initialised && vel::Present().set_fullscreen) vel::Present().set_fullscreen(m == 1);
 }
 
@@ -509,6 +513,7 @@ VEL_API int VelCheckAspectMode() {
   const uint32_t m = g.params.dwExtra[0];
   return m <= 3 ? static_cast<int>(m) : 0;
 }
+VEL_API uint32_t VelGetChangeWindowModeTime() { return g.window_mode_time; }
 
 VEL_API void VelDisableChangeWindowMode(int disable) { g.window_mode_locked = disable != 0; }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "platform/sleep.h"
 #include "vel/core/internal.h"
 
 namespace vel {
@@ -52,3 +53,15 @@ VEL_API uint32_t VeltimeGetTime() {
 }
 
 VEL_API void VelUpdateTime() { vel::TimeRefresh(); }
+
+VEL_API uint32_t VelTimeGetSystem() { return vel::Clock().now(); }
+
+VEL_API void VelSleep(uint32_t ms) {
+  if (ms == 0) return;
+  // Headless runs stay fast and repeatable: the manual clock moves instead of the thread waiting.
+  if (&vel::Clock() == &vel::ManualClock()) {
+    vel::ManualTimeAdvance(ms);
+    return;
+  }
+  platform::SleepUs(static_cast<long>(ms) * 1000);
+}

@@ -56,6 +56,10 @@ struct VelHeadlessCursor {
   uint32_t dwSetCount;
 };
 VEL_API void VelHeadlessCursorGet(VelHeadlessCursor* out);
+// Touch devices a headless run reports (0 unless set). Any thread.
+VEL_API void VelHeadlessSetTouchDevices(int count);
+// The byte VelSetPow last kept. Any thread.
+VEL_API uint8_t VelHeadlessPow();
 // Text for a focused text field: a commit (UTF-8), an input method's composition ("" ends it;
 // start and length in characters), an editing key (VEL_FIELD_KEY_*). Backspace, Left and
 // Right key-downs edit a focused field as well.

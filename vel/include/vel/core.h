@@ -95,6 +95,12 @@ VEL_API void VelTaskReProcess();
 VEL_API uint32_t VeltimeGetTime();
 // Refreshes the cached time from the clock (the live clock for polling waits). Any thread.
 VEL_API void VelUpdateTime();
+// The clock read live rather than the frame's cached time: the monotonic clock, headless the
+// manual one. Any thread.
+VEL_API uint32_t VelTimeGetSystem();
+// Blocks the calling thread for ms. Headless, the manual clock moves on by ms at once instead,
+// so runs stay fast and repeatable. Any thread.
+VEL_API void VelSleep(uint32_t ms);
 
 // ---------------------------------------------------------------------------------------------
 // Memory. kind 1: zero-filled lasting block; kind 0: raw buffer. 0 on failure or size 0. The
@@ -159,6 +165,8 @@ VEL_API int VelDebugLevelIs(int level);
 VEL_API void VelWindowChangeMode(int mode);
 // 0 window, 1 full screen. Any thread.
 VEL_API int VelCheckWindowMode();
+// VeltimeGetTime at the last switch between window and full screen; 0 before any. Any thread.
+VEL_API uint32_t VelGetChangeWindowModeTime();
 // The window's client size and its top-left on the desktop; in full screen the display's size
 // and origin. Headless: the init rectangle (the base screen when none), or 1920x1080 at 0,0 in
 // full screen. Any thread.
@@ -236,6 +244,10 @@ VEL_API int VelMonitorCount();
 VEL_API int VelMonitorRect(int i, VelRect* out);
 // Id (index + 1) of the monitor holding the desktop point, else of the nearest one. Main thread.
 VEL_API int VelMonitorFromPoint(int x, int y);
+// The current display mode of monitor i: size in pixels and refresh rate in Hz (0 when the
+// system does not say). 0 when i is out of range (outputs untouched). Headless: the monitor's
+// rectangle at 60 Hz. Main thread.
+VEL_API int VelMonitorMode(int i, int* w, int* h, int* hz);
 
 // ---------------------------------------------------------------------------------------------
 // Gestures: two-finger touch input recognised by VEL (zoom, pan, rotate, two-finger tap, press
@@ -328,3 +340,25 @@ struct VelLocalTime {
 };
 // Fills *t (nullptr: no-op). Any thread.
 VEL_API void VelGetLocalTime(VelLocalTime* t);
+// Machine. Textures live in RAM here, so the free texture memory is the memory the system
+// still has available (MemAvailable), in bytes; 0 when it cannot be read. Any thread.
+VEL_API uint64_t VelTextureMemoryGet();
+// A byte games hand over as a power setting. It changes nothing here; it is only kept. Any
+// thread.
+VEL_API void VelSetPow(uint8_t value);
+
+// ---------------------------------------------------------------------------------------------
+// Touch. Touch input is on by default: gestures are recognised and SDL turns touches into
+// mouse events. Headless runs have no touch device unless the test (or the input replay)
+// says so. Any thread.
+// The number of touch devices the system reports.
+VEL_API int VelTouchDeviceCount();
+// 1 when a touch device is present and touch input is on, else 0.
+VEL_API int VelIsTouch();
+// Touch input on (1) or off (0).
+VEL_API void VelTouchEnable(int on);
+// 1 while touch input is on.
+VEL_API int VelTouchEnableIs();
+// A mode flag games set for touch play; only kept, it changes nothing in VEL itself.
+VEL_API void VelTouchMode(int on);
+VEL_API int VelIsTouchMode();

@@ -56,6 +56,14 @@ VEL_API int VelGaussianBlurFilter(VelHandle dst, VelHandle src, int r);
 // 0..255 is clamped.
 VEL_API int VelAlphaCopyFilter(VelHandle dst, VelHandle src, int alpha);
 
+// Resamples src's whole picture to dst's size and writes it over all of dst. param 1: nearest
+// (destination pixel centre (x + 0.5) mapped onto the source, so a 2x stretch doubles each
+// pixel exactly); param 0: bilinear, centres aligned, edges clamped, 8-bit weights per axis:
+// alpha = the weighted mean of the four alphas, each colour = the alpha-weighted mean of the
+// four colours (0 where all four are transparent), both rounded. Any other param acts as 0
+// (logged once at level 16). No clipping box: the sizes are the two pictures'.
+VEL_API int StretchImage(VelHandle dst, VelHandle src, int param);
+
 // In dst's w x h box at (dx, dy): pixels with alpha 0 (NoAlpha) or alpha other than 255
 // (NoAlpha255) become 0.
 VEL_API int VelSpriteDeleteNoAlpha(VelHandle dst, int dx, int dy, int w, int h);
