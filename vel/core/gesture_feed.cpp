@@ -23,6 +23,10 @@ bool g_injected = false;  // a test fed a finger through the headless control
 void FingerEvent(int action, uint64_t id, double x, double y) {
   const uint32_t now = Clock().now();
   std::lock_guard<std::mutex> lock(g_mutex);
+  if (!VelTouchEnableIs()) {  // touch switched off: no gesture, and none half-seen when it is back
+    g_recognizer = gesture::Recognizer{};
+    return;
+  }
   switch (action) {
     case VEL_FINGER_DOWN: g_recognizer.Down(id, x, y, now, &g_records); break;
     case VEL_FINGER_MOVE: g_recognizer.Move(id, x, y, now, &g_records); break;

@@ -37,7 +37,8 @@ VEL_API uint8_t VelHeadlessPow() { return vel::g_pow; }
 VEL_API void VelHeadlessSetTouchDevices(int count) { vel::g_headless_touch_devices = count < 0 ? 0 : count; }
 
 VEL_API int VelTouchDeviceCount() {
-  if (vel::HeadlessActive()) return vel::g_headless_touch_devices;
+  // Headless: what a test set, else one device when fingers were replayed or injected.
+  if (vel::HeadlessActive()) return vel::g_headless_touch_devices > 0 ? vel::g_headless_touch_devices : vel::HeadlessTouchDevices();
   return vel::SdlTouchDeviceCount();
 }
 
