@@ -32,3 +32,4 @@
 #include "text/tips_commands.h"
 #include "save/favourite_commands.h"
 #include "text/name_box_commands.h"
+#include "engine/library/edit_command.h"
