@@ -96,8 +96,9 @@ TEST_F(EditCommand, CancelAndRunningOut) {
   EXPECT_EQ(Edit(Ref(2), Id("t_title"), Id("t_kana"), 40), 0);
   EXPECT_TRUE(Logged("cansel edit", 10));
   EXPECT_EQ(Slot(2), "keep");
-  // Too wide for the limit: OK stays off, and with nothing more to type the run cancels.
-  Key(VEL_KEY_ENTER);
+  // Too wide for the limit: OK stays off (Tab passes it by), and with nothing more to type the
+  // run cancels.
+  VelHeadlessFieldKey(VEL_FIELD_KEY_TAB);
   EXPECT_EQ(Edit(Ref(2), Id("t_title"), Id("t_kana"), 10), 0);
   EXPECT_STREQ(EditDialog.szEditCounter, "12/10(over 2)");
   EXPECT_TRUE(Logged("no more input", 16));
