@@ -123,6 +123,86 @@ size_t IniReadString(const std::string& path, const char* section, const char* k
   return n;
 }
 
+namespace {
+
+size_t NextLine(const uint8_t* b, size_t n, size_t p) {
+  while (p < n && b[p] != '\r' && b[p] != '\n') ++p;
+  if (p < n && b[p] == '\r') ++p;
+  if (p < n && b[p] == '\n') ++p;
+  return p;
+}
+
+bool Contains(const uint8_t* hay, size_t hay_len, const char* needle, size_t needle_len) {
+  if (needle_len == 0) return true;
+  for (size_t i = 0; i + needle_len <= hay_len; ++i)
+    if (std::memcmp(hay + i, needle, needle_len) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int IniScriptScan(const void* bytes, size_t size, const char* section, const char* key, char* out, size_t cap,
+                  bool* found) {
+  const uint8_t* b = static_cast<const uint8_t*>(bytes);
+  if (found) *found = false;
+  const std::string header = std::string("[") + section + "]";
+  size_t p = 0;
+  bool in_section = false;
+  while (p < size) {
+    if (b[p] == ';') {
+      p = NextLine(b, size, p);
+    } else if (b[p] == '[') {
+      const bool same = p + header.size() <= size && std::memcmp(b + p, header.data(), header.size()) == 0;
+      p = NextLine(b, size, p);
+      if (same) {
+        in_section = true;
+        break;
+      }
+    } else {
+      ++p;
+    }
+  }
+  if (!in_section) return 0;
+  const size_t key_len = std::strlen(key);
+  while (p < size) {
+    const uint8_t c = b[p];
+    if (c == '\n' || c == '\r' || c == ';') {
+      p = NextLine(b, size, p);
+      continue;
+    }
+    if (c == '[') return 0;
+    // The token runs to the next '=' (a line without one runs on into the next lines); a byte
+    // of 0x80 or more takes its partner with it. A NUL ends it as the '=' would.
+    size_t q = p;
+    while (q < size && b[q] != '=' && b[q] != 0) q += (b[q] >= 0x80 && q + 1 < size) ? 2 : 1;
+    if (q >= size) return 1;
+    const bool hit = Contains(b + p, q - p, key, key_len);
+    p = q + 1;
+    if (!hit) {
+      p = NextLine(b, size, p);
+      continue;
+    }
+    while (p < size && (b[p] == ' ' || b[p] == '\t' || b[p] == '\r' || b[p] == '\v' || b[p] == '\f')) ++p;
+    if (p >= size || b[p] == '\n') return 1;
+    size_t len = 0;
+    while (p + len < size && b[p + len] != '\r' && b[p + len] != '\n' && b[p + len] != 0) ++len;
+    if (p + len < size && b[p + len] == '\r') ++len;
+    if (p + len < size && b[p + len] == '\n') ++len;
+    if (cap == 0) return 1;
+    size_t take = 0;
+    while (take < len) {
+      const size_t w = Cp932IsLeadByte(b[p + take]) ? 2 : 1;
+      if (take + w > cap - 1 || take + w > len) break;
+      take += w;
+    }
+    std::memcpy(out, b + p, take);
+    out[take] = 0;
+    if (found) *found = true;
+    return 1;
+  }
+  return 1;
+}
+
 bool IniWriteString(const std::string& path, const char* section, const char* key, const char* value) {
   std::vector<uint8_t> bytes;
   std::string text;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/engine_context.h"
+#include "engine/library/script_path.h"
 #include "engine/startup/startup_globals.h"
 #include "platform/file_io.h"
-#include "platform/native_path.h"
 #include "save/favourite_csv.h"
 #include "text/history_state.h"
 #include "text/text_expand.h"
@@ -33,63 +33,20 @@ void FieldCopy(char* field, size_t cap, const char* s, size_t len) {
   SjisCutTail(field, len);
 }
 
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t slash = path.find('/', i);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(i, slash - i);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    i = slash + 1;
-  }
-  return parts;
-}
-
-// True when path lies inside folder, compared by whole components.
-bool Inside(const std::vector<std::string>& path, const std::string& folder) {
-  if (folder.empty()) return false;
-  const std::vector<std::string> base = Components(folder);
-  if (path.size() <= base.size()) return false;
-  for (size_t i = 0; i < base.size(); ++i)
-    if (path[i] != base[i]) return false;
-  return true;
-}
-
-std::string Joined(const std::string& folder, const std::string& relative) {
-  if (folder.empty()) return {};
-  return folder + "/" + relative;
-}
-
-// The native paths the favourites file may be at, in the order they are tried: a relative
-// name under the save folder, then (reading only) under the program folder; an absolute one
-// only inside either. Empty after the refusal line when the name could reach elsewhere, and
-// empty without a word when neither folder is known.
+// The native path the favourites file is at: a relative name under the save folder (reading:
+// there, else the program folder's); an absolute one only inside the game's folders. Empty after
+// the refusal line when the name could reach elsewhere, and empty without a word when no folder
+// is known yet (a bare engine).
 std::vector<std::string> FileCandidates(bool reading) {
   const char* name = Favourites.szFavFile;
-  const size_t len = strnlen(name, sizeof Favourites.szFavFile);
-  const std::string native = platform::NativePathFromCp932(std::string(name, len));
-  const std::vector<std::string> parts = Components(native);
-  bool refused = parts.empty();
-  for (const std::string& part : parts) refused = refused || part == "..";
-  const unsigned char c0 = static_cast<unsigned char>(name[0]);
-  if (len >= 2 && name[1] == ':' && ((c0 | 0x20) >= 'a' && (c0 | 0x20) <= 'z')) refused = true;
-  const std::string save = platform::NativePathFromCp932(SaveFolderPath);
-  const std::string program = platform::NativePathFromCp932(ProgramFolder);
-  std::vector<std::string> out;
-  if (!refused && native[0] == '/') {
-    if (Inside(parts, save) || Inside(parts, program)) out.push_back(native);
-    else refused = true;
-  } else if (!refused) {
-    if (!save.empty()) out.push_back(Joined(save, native));
-    if (reading && !program.empty()) out.push_back(Joined(program, native));
-    // No folder known yet (a bare engine): nothing to find, nothing refused.
-  }
-  if (refused) {
+  if (SaveFolderPath[0] == 0 && ProgramFolder[0] == 0) return {};
+  ScriptPathChecked checked;
+  if (!AdvScriptPathResolve(nullptr, name, reading ? ScriptPathUse::kRead : ScriptPathUse::kWrite, &checked,
+                            sizeof Favourites.szFavFile)) {
     VelDebugPrintf(0, 0, "favourites path refused: %s", name);
-    out.clear();
+    return {};
   }
-  return out;
+  return {checked.native};
 }
 
 // Temporaries of this file left by a writer killed before its rename.

@@ -1,14 +1,12 @@
-// The glossary table's reader, kana rows, sort, access flags and the access-file path rule.
+// The glossary table's reader, kana rows, sort and access flags.
 #include "text/tips_csv.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/startup/startup_globals.h"
 #include "engine/strings/string_variable_state.h"
 #include "engine/util/sjis_string.h"
 #include "platform/file_io.h"
-#include "platform/native_path.h"
 
 TipsCsvTable TipsCsv;
 
@@ -84,33 +82,6 @@ uint32_t CodeAt(const std::string& s, size_t* i) {
   }
   *i += 1;
   return c;
-}
-
-// Splits a native path into its components, dropping empty and "." ones; false on "..".
-bool Components(const std::string& path, std::vector<std::string>* out) {
-  size_t i = 0;
-  while (i <= path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string c = path.substr(i, j - i);
-    if (c == "..") return false;
-    if (!c.empty() && c != ".") out->push_back(c);
-    i = j + 1;
-  }
-  return true;
-}
-
-bool UnderFolder(const std::vector<std::string>& path, const std::string& folder_cp932) {
-  if (folder_cp932.empty()) return false;
-  std::vector<std::string> folder;
-  if (!Components(platform::NativePathFromCp932(folder_cp932), &folder)) return false;
-  return path.size() > folder.size() && std::equal(folder.begin(), folder.end(), path.begin());
-}
-
-std::string Join(const std::string& folder_cp932, const std::vector<std::string>& parts) {
-  std::string s = platform::NativePathFromCp932(folder_cp932);
-  for (const std::string& p : parts) s += "/" + p;
-  return s;
 }
 
 }  // namespace
@@ -231,29 +202,6 @@ void TipsCsvSlotAppend(char* slot, const std::string& text) {
     take += step;
   }
   AdvStringSlotAppend(slot, text.data(), take);
-}
-
-bool TipsCsvAccessPathResolve(const std::string& cp932_path, bool for_write, std::string* native) {
-  if (cp932_path.size() >= 2 && cp932_path[1] == ':') return false;  // a drive prefix
-  const std::string path = platform::NativePathFromCp932(cp932_path);
-  std::vector<std::string> parts;
-  if (!Components(path, &parts) || parts.empty()) return false;
-  if (parts[0].find(':') != std::string::npos) return false;
-  if (path[0] == '/') {
-    if (!UnderFolder(parts, SaveFolderPath) && !UnderFolder(parts, ProgramFolder)) return false;
-    *native = "/";
-    for (size_t i = 0; i < parts.size(); ++i) *native += (i ? "/" : "") + parts[i];
-    return true;
-  }
-  if (SaveFolderPath[0] != 0) {
-    *native = Join(SaveFolderPath, parts);
-    // A file the save folder lacks may have shipped in the program folder.
-    if (for_write || platform::FileExists(*native) || ProgramFolder[0] == 0) return true;
-  } else if (for_write || ProgramFolder[0] == 0) {
-    return false;
-  }
-  *native = Join(ProgramFolder, parts);
-  return true;
 }
 
 void TipsCsvTableRelease() {

@@ -53,10 +53,5 @@ const std::string* TipsCsvColumn(const TipsCsvRecord& r, uint32_t sel);
 // Appends text to a 2047-byte string slot, cut on a whole character.
 void TipsCsvSlotAppend(char* slot, const std::string& text);
 
-// The native file an access-file path names: a relative one under the save folder (a read
-// falls back to the program folder when the save folder has none); an absolute one only under
-// the program or save folder; ".." and drive prefixes refused. False when refused.
-bool TipsCsvAccessPathResolve(const std::string& cp932_path, bool for_write, std::string* native);
-
 // Frees the table (engine exit).
 void TipsCsvTableRelease();

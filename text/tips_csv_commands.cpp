@@ -3,6 +3,7 @@
 
 #include "engine/data/data_lists.h"
 #include "engine/engine_context.h"
+#include "engine/library/script_path.h"
 #include "engine/script/interpreter.h"
 #include "engine/strings/string_args.h"
 #include "engine/strings/string_variable_state.h"
@@ -16,16 +17,16 @@ namespace {
 constexpr size_t kPathRead = 4096;
 
 // Loads the flags from the access file when it can be had; otherwise they stay 0.
-void AccessRead(const std::string& path) {
+void AccessRead(EngineContext* ctx, const std::string& path) {
   if (path.empty()) return;
-  std::string native;
-  if (!TipsCsvAccessPathResolve(path, false, &native)) {
+  ScriptPathChecked checked;
+  if (!AdvScriptPathResolve(ctx, path.c_str(), ScriptPathUse::kRead, &checked, kPathRead)) {
     VelDebugPrintf(0, 0, "tips_csv_read : access file path refused [%s]", path.c_str());
     return;
   }
   std::vector<uint8_t> bytes;
   // A missing access file is the first play: every flag 0.
-  if (!platform::FileReadAll(native, &bytes, 1u << 20)) return;
+  if (!platform::FileReadAll(checked.native, &bytes, 1u << 20)) return;
   TipsCsvAccessApply(&TipsCsv.Records, bytes.data(), bytes.size());
 }
 
@@ -53,7 +54,7 @@ int AdvCmdTipsCsvRead(EngineContext* ctx) {
     VelDebugPrintf(0, 0, "tips_csv_read error : %s", name);
     return 1;
   }
-  AccessRead(TipsCsv.szAccessPath);
+  AccessRead(ctx, TipsCsv.szAccessPath);
   int32_t stop = TipsCsvKanaRowsFill(&TipsCsv.Records);
   if (stop >= 0) {
     VelDebugPrintf(0, 0, "tips_csv error line %d : %s", stop, name);
@@ -124,7 +125,6 @@ int AdvCmdTipsAccSet(EngineContext* ctx) {
 }
 
 int AdvCmdTipsAccSave(EngineContext* ctx) {
-  (void)ctx;
   const std::string& path = TipsCsv.szAccessPath;
   VelDebugPrintf(10, 0, "tips_acc_save [%s]", path.c_str());
   if (TipsCsv.nCount == 0 || TipsCsv.Records.empty()) {
@@ -133,13 +133,13 @@ int AdvCmdTipsAccSave(EngineContext* ctx) {
     return 1;
   }
   if (path.empty()) return 1;
-  std::string native;
-  if (!TipsCsvAccessPathResolve(path, true, &native)) {
+  ScriptPathChecked checked;
+  if (!AdvScriptPathResolve(ctx, path.c_str(), ScriptPathUse::kWrite, &checked, kPathRead)) {
     VelDebugPrintf(0, 0, "tips_acc_save : access file path refused [%s]", path.c_str());
     return 1;
   }
   const std::string bytes = TipsCsvAccessBytes(TipsCsv.Records);
-  if (!platform::AtomicFileWrite(native, bytes.data(), bytes.size()))
+  if (!platform::AtomicFileWrite(checked.native, bytes.data(), bytes.size()))
     VelDebugPrintf(0, 0, "tips_acc_save : cannot write [%s]", path.c_str());
   return 1;
 }

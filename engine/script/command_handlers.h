@@ -32,4 +32,5 @@
 #include "text/tips_commands.h"
 #include "save/favourite_commands.h"
 #include "text/name_box_commands.h"
+#include "engine/library/file_commands.h"
 #include "engine/library/edit_command.h"

@@ -63,6 +63,12 @@ void AdvAccessClear(int32_t file_id) {
   if (b) *b = static_cast<uint8_t>(*b & ~(3 << shift));
 }
 
+void AdvAccessNewClear(int32_t file_id) {
+  int shift = 0;
+  uint8_t* b = AccessByte(file_id, &shift);
+  if (b) *b = static_cast<uint8_t>(*b & ~(2 << shift));
+}
+
 int AdvAccessGet(int32_t file_id) {
   int shift = 0;
   uint8_t* b = AccessByte(file_id, &shift);
@@ -100,6 +106,10 @@ void AdvAccessNameEntry(const char* name) {
 
 void AdvAccessNameFlagClear(const char* name) {
   if (uint8_t* rec = AdvAccessNameFind(name)) rec[kAccessNameBytes] = 0;
+}
+
+void AdvAccessNameNewClear(const char* name) {
+  if (uint8_t* rec = AdvAccessNameFind(name)) rec[kAccessNameBytes] = static_cast<uint8_t>(rec[kAccessNameBytes] & ~2);
 }
 
 int AdvCmdSetAccessAll(EngineContext* ctx) {

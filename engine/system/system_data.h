@@ -57,12 +57,14 @@ void AdvReadFlagSet(int32_t index);
 // File access bits: bit 0 entered, bit 1 new (set with bit 0 the first time).
 void AdvAccessSet(int32_t file_id);
 void AdvAccessClear(int32_t file_id);
+void AdvAccessNewClear(int32_t file_id);  // bit 1 only
 int AdvAccessGet(int32_t file_id);
 // Access records of files outside File.dat. Names are compared over up to 32 bytes.
 uint8_t* AdvAccessNameFind(const char* name);
 int AdvAccessNameAdd(const char* name, uint8_t flag);
 void AdvAccessNameEntry(const char* name);
 void AdvAccessNameFlagClear(const char* name);
+void AdvAccessNameNewClear(const char* name);  // bit 1 of the flag only
 
 // set_access_all (0x0f0003): every byte of the access table becomes 0xFF. No result.
 int AdvCmdSetAccessAll(EngineContext* ctx);

@@ -89,6 +89,7 @@ TEST_F(FavouriteTest, PathsStayInTheSaveAndProgramFolders) {
   Call("favsetfile", {Id("t_other")});
   EXPECT_EQ(Call("favload"), 2);
   ExpectError("favourites path refused: ");
+  ExpectError("script path refused: ");
   ExpectError("favsave error [");
   for (const char* name : {"t_up", "t_tmp", "t_drive"}) {
     SCOPED_TRACE(name);

@@ -76,6 +76,7 @@ TEST_F(DemoHistory, TheBacklogsJumpButtonGoesBackToTheLineAndReadingGoesOn) {
   GTEST_SKIP() << "the jump replay after the extras is being re-timed";
   // This folder has no save folder of its own: the glossary extra's access file is refused.
   ExpectError("access file path refused");
+  ExpectError("script path refused: ");
   Play("history_jump.txt");
   const EngineContext& ctx = root_->ctx;
   int jumped = 0, black = 0, atLine = 0, readOn = 0;

@@ -208,6 +208,7 @@ TEST_F(TipsCsvCommands, EmptyReadingAndRefusedPaths) {
 )");
   ExpectError("tips_csv error line 1 : GAP.CSV");
   ExpectError("tips_csv_read : access file path refused");
+  ExpectError("script path refused: ");
   ExpectError("tips_acc_save : access file path refused");
   EXPECT_EQ(R(1), 0);
   EXPECT_EQ(TipsCsv.nCount, 3);  // the records stay

@@ -124,48 +124,4 @@ TEST(TipsCsvAccess, FlagsFollowTheirTermsThroughASort) {
   EXPECT_EQ(again[2].cAccessB, 1);
 }
 
-class TipsCsvPath : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::memcpy(saved_save_, SaveFolderPath, kAdvPathMax);
-    std::memcpy(saved_program_, ProgramFolder, kAdvPathMax);
-    std::strcpy(SaveFolderPath, "\\games\\demo\\save");
-    std::strcpy(ProgramFolder, "\\games\\demo");
-  }
-  void TearDown() override {
-    std::memcpy(SaveFolderPath, saved_save_, kAdvPathMax);
-    std::memcpy(ProgramFolder, saved_program_, kAdvPathMax);
-  }
-  char saved_save_[kAdvPathMax];
-  char saved_program_[kAdvPathMax];
-};
-
-TEST_F(TipsCsvPath, ResolvesUnderTheSaveOrProgramFolderOnly) {
-  const struct {
-    const char* path;
-    bool write;
-    const char* want;  // nullptr: refused
-  } cases[] = {
-      {"tips.dat", true, "/games/demo/save/tips.dat"},
-      {"sub\\tips.dat", true, "/games/demo/save/sub/tips.dat"},
-      {"tips.dat", false, "/games/demo/tips.dat"},  // no such file in the save folder
-      {"\\games\\demo\\save\\t.dat", true, "/games/demo/save/t.dat"},
-      {"\\games\\demo\\t.dat", false, "/games/demo/t.dat"},
-      {"\\games\\demox\\t.dat", true, nullptr},
-      {"\\games\\demo", true, nullptr},
-      {"\\etc\\passwd", false, nullptr},
-      {"..\\system.dat", true, nullptr},
-      {"save\\..\\..\\x", true, nullptr},
-      {"C:\\tips.dat", true, nullptr},
-      {"C:tips.dat", true, nullptr},
-      {"", true, nullptr},
-  };
-  for (const auto& c : cases) {
-    std::string native;
-    bool ok = TipsCsvAccessPathResolve(c.path, c.write, &native);
-    EXPECT_EQ(ok, c.want != nullptr) << c.path;
-    if (ok && c.want) EXPECT_EQ(native, c.want) << c.path;
-  }
-}
-
 }  // namespace

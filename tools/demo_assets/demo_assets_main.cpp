@@ -20,6 +20,7 @@
 #include "tools/demo_assets/demo_histsave.h"
 #include "tools/demo_assets/demo_icons.h"
 #include "tools/demo_assets/demo_imageop.h"
+#include "tools/demo_assets/demo_libfiles.h"
 #include "tools/demo_assets/demo_movie.h"
 #include "tools/demo_assets/demo_pictures.h"
 #include "tools/demo_assets/demo_sounds.h"
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
       !demo_assets::WriteTipsCsv(dir, &error) || !demo_assets::WriteBtnpropPictures(dir, &error) ||
       !demo_assets::WriteHistsavePictures(dir, &error) ||
       !demo_assets::WriteFavouritePictures(dir, &error) ||
-      !demo_assets::WriteMovies(dir, &error) ||
+      !demo_assets::WriteMovies(dir, &error) || !demo_assets::WriteGalleryFiles(dir, &error) ||
       (graphic && !WriteGraphicDat(graphic, std::string(dir) + "/graphic.dat", &error))) {
     std::fprintf(stderr, "demo_assets: %s\n", error.c_str());
     return 1;

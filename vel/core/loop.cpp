@@ -454,6 +454,8 @@ VEL_API int VelFrameRateGet() { return g.frame_rate; }
 VEL_API void VelEnd() { g.ended = true; }
 VEL_API int VelEndIs() { return g.ended ? 1 : 0; }
 
+VEL_API int VelIsHeadless() { return vel::HeadlessActive() ? 1 : 0; }
+
 // ---- tasks ---------------------------------------------------------------------------------
 
 VEL_API VelHandle VelTaskCreate(VelTaskFunc init, VelTaskFunc uninit, size_t size, void** out, int priority,

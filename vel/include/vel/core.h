@@ -52,6 +52,9 @@ VEL_API int VelFrameRateGet();
 VEL_API void VelEnd();
 // Nonzero between VelEnd (or the window closing) and the return of VelRun. Any thread.
 VEL_API int VelEndIs();
+// Nonzero when the headless drivers run or are asked for (VEL_HEADLESS=1 or the headless
+// control): nothing may open on the desktop then. Any thread.
+VEL_API int VelIsHeadless();
 // The usable display area (desktop pixels). Main thread.
 struct VelRect { int left, top, right, bottom; };
 VEL_API void VelDisplayUsableRect(VelRect* out);
