@@ -34,3 +34,4 @@
 #include "text/name_box_commands.h"
 #include "engine/library/file_commands.h"
 #include "engine/library/edit_command.h"
+#include "engine/library/texture_commands.h"
