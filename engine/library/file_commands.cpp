@@ -46,9 +46,8 @@ bool WriteAll(int fd, const char* data, size_t n) {
 }
 
 // Appends bytes to the file (created when missing). False when it cannot be opened or written.
-bool FileAppend(const std::string& native, const std::string& bytes, bool* opened) {
+bool FileAppend(const std::string& native, const std::string& bytes) {
   const int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  *opened = fd >= 0;
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes.data(), bytes.size());
   return ::close(fd) == 0 && ok;
@@ -223,10 +222,8 @@ bool DirExist(EngineContext* ctx, const char* path) {
   return false;
 }
 
-bool TextPathCopy(EngineContext* ctx, uint32_t value, std::string* out) {
-  *out = AdvTextPtr(ctx, value);
-  return true;
-}
+// A path argument whole: the gate refuses one too long for the command, never a cut one.
+void TextPathCopy(EngineContext* ctx, uint32_t value, std::string* out) { *out = AdvTextPtr(ctx, value); }
 
 }  // namespace
 
@@ -305,9 +302,8 @@ int AdvCmdTextFileSave(EngineContext* ctx) {
     }
   }
   ScriptPathChecked checked;
-  bool opened = false;
   if (!AdvScriptPathResolve(ctx, path.c_str(), ScriptPathUse::kWrite, &checked, kLongRead) ||
-      !FileAppend(checked.native, out, &opened)) {
+      !FileAppend(checked.native, out)) {
     VelDebugPrintf(0, 0, "Text File Save error [%s]", path.c_str());
     AdvResultSet(ctx, 0);
     return 1;
@@ -355,10 +351,9 @@ int AdvCmdAppendFile(EngineContext* ctx) {
   string_args::TextBuffer<string_args::kTextRead> buf;
   const char* text = string_args::Text(ctx, string_args::Pop(ctx), buf);
   ScriptPathChecked checked;
-  bool opened = false;
   if (szAppendPath[0] == 0 ||
       !AdvScriptPathResolve(ctx, szAppendPath, ScriptPathUse::kWrite, &checked, kAppendPathBuffer) ||
-      !FileAppend(checked.native, TextMode(text) + "\r\n", &opened)) {
+      !FileAppend(checked.native, TextMode(text) + "\r\n")) {
     VelDebugPrintf(0, 0, "append_file open error %s", szAppendPath);
     AdvResultSet(ctx, 0);
     return 0;

@@ -6,6 +6,7 @@
 #include "engine/engine_context.h"
 #include "engine/library/file_commands.h"
 #include "engine/library/script_path.h"
+#include "engine/startup/startup_globals.h"
 #include "engine/strings/string_args.h"
 #include "engine/strings/string_variable_state.h"
 #include "engine/util/sjis_string.h"
@@ -25,7 +26,7 @@ constexpr size_t kQuoteLimit = 4093;  // a value is quoted when its length + 2 i
 bool IniPathResolve(EngineContext* ctx, const char* name, std::string* out) {
   ScriptPathChecked checked;
   if (!AdvScriptPathResolve(ctx, name, ScriptPathUse::kOpen, &checked)) return false;
-  if (checked.native.empty() && name[0] != '\\' && name[0] != '/') {
+  if (checked.native.empty() && ProgramFolder[0] != 0 && name[0] != '\\' && name[0] != '/') {
     ScriptPathChecked beside;
     if (AdvScriptPathResolve(ctx, name, ScriptPathUse::kRead, &beside) && platform::FileExists(beside.native)) {
       *out = beside.cp932;
