@@ -102,6 +102,7 @@ TEST_F(DialogTest, CompositionCommitsAndHoldsTheKeys) {
   VelHeadlessTextEditing(u8"てすと", 3, 0);
   Key(VEL_KEY_BACKSPACE);  // the input method's, not the edit's
   Key(VEL_KEY_ENTER);      // likewise: no new line while composing
+  Key(VEL_KEY_ESC);        // nor a cancel
   VelHeadlessTextEditing("", 0, 0);
   VelHeadlessTextInput(u8"テスト");
   TabToOkAndEnter();

@@ -377,12 +377,12 @@ void PressAt(Dialog& g, int x, int y) {
 }
 
 void Press(Dialog& g, uint32_t bits, bool repeat) {
+  if (!repeat && (bits & VEL_KEY_MOUSE_LEFT)) PressAt(g, g.mouse_x, g.mouse_y);
+  if (!g.entry.comp.empty()) return;  // Esc and Enter belong to the input method while it composes
   if (!repeat && (bits & VEL_KEY_ESC)) {
     Finish(g, 0);
     return;
   }
-  if (!repeat && (bits & VEL_KEY_MOUSE_LEFT)) PressAt(g, g.mouse_x, g.mouse_y);
-  if (!g.entry.comp.empty()) return;
   if (bits & (VEL_KEY_ENTER | VEL_KEY_SPACE)) {
     if (g.focus == kFocusEdit) {
       if (bits & VEL_KEY_ENTER) {
