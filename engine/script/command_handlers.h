@@ -39,3 +39,5 @@
 #include "engine/library/gesture_commands.h"
 #include "engine/library/platform_query_commands.h"
 #include "graphics/layer_stretch.h"
+#include "engine/library/edit_command.h"
+#include "engine/library/texture_commands.h"

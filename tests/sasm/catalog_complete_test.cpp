@@ -14,7 +14,7 @@ namespace {
 namespace cc = command_catalog;
 
 // Switched on when the last command group lands.
-constexpr bool kCatalogueComplete = false;
+constexpr bool kCatalogueComplete = true;
 
 TEST(CommandCatalogue, EveryRowHasAHandler) {
   std::vector<std::string> missing;

@@ -142,6 +142,13 @@ bool RunOneFrame();
 bool LoopStart();
 // Frees every task (uninit once each).
 void LoopFinish();
+// One pass of a modal loop nested in a frame (a dialog): the clock (headless: +16 ms) and the
+// sound advance, the replay lines due and the window's events go to `sink`, `draw` paints over
+// a copy of the last presented frame, which is presented whole (and kept for VEL_SHOTS). It
+// counts as a frame. False once the loop must end (VelEnd, VEL_FRAMES reached).
+bool ModalTick(const InputSink& sink, void (*draw)(FrameBuffer& frame, void* user), void* user);
+// After a modal loop: the game's picture is presented whole again.
+void ModalEnd();
 
 // The render lock: the main thread holds it while the frame's tasks run, the frame is
 // composed and handed over as the presented one; the work thread around each piece of
@@ -168,6 +175,10 @@ void InputFocusSet(bool focused);
 // Headless replay of VEL_INPUT: read at VelInit, fed to the input model before each pump.
 void InputReplayLoad();
 void InputReplayFrame(uint32_t frame);
+// The same into another sink (a modal dialog's).
+void InputReplayFrame(uint32_t frame, const InputSink& sink);
+// True while a started section still has lines, or the next one is about to start.
+bool InputReplayPending();
 // Every log line, before the level filter: an "after" section of the replay may wait for it.
 void InputReplayLogLine(const char* line);
 // Gestures (core/gesture_feed.cpp). Finger actions:

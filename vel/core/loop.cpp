@@ -98,7 +98,7 @@ void FreeTask(VelHandle h) {
   std::free(t->block);
 }
 
-void PaceFrame() {
+void PaceFrame(const InputSink& sink = InputModelSink()) {
   using namespace std::chrono;
   if (HeadlessActive()) return;
   int rate = g.frame_rate.load();
@@ -111,7 +111,7 @@ void PaceFrame() {
   // Idle or not, wait for the frame time: window events are taken in as they come (the SDL
   // driver sleeps in the event wait), so nothing spins.
   if (Present().wait_until) {
-    Present().wait_until(duration_cast<nanoseconds>(g.next_frame.time_since_epoch()).count(), InputModelSink());
+    Present().wait_until(duration_cast<nanoseconds>(g.next_frame.time_since_epoch()).count(), sink);
     if (steady_clock::now() >= g.next_frame) return;
   }
   std::this_thread::sleep_until(g.next_frame);
@@ -215,6 +215,8 @@ bool LoopStart() {
   return true;
 }
 
+void ShotIfDue(const FrameBuffer& frame);
+
 bool RunOneFrame() {
   if (!g.initialised || g.ended) return false;
   TimeRefresh();
@@ -272,16 +274,46 @@ bool RunOneFrame() {
   }
   ++g.frames;
   LogFrameEnd();
-  if (!g.shot_dir.empty() && g.frames % g.shot_every == 0) {
-    char name[64];
-    std::snprintf(name, sizeof name, "/frame_%06u.png", g.frames);
-    WriteFramePng(g.shot_dir + name, g_frame);
-  }
+  ShotIfDue(g_frame);
   if (g.frame_limit != 0 && g.frames >= g.frame_limit) g.ended = true;
   if (g.work_sync) VelWorkWaitIdle();
   PaceFrame();
   return !g.ended;
 }
+
+void ShotIfDue(const FrameBuffer& frame) {
+  if (!g.shot_dir.empty() && g.frames % g.shot_every == 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06u.png", g.frames);
+    WriteFramePng(g.shot_dir + name, frame);
+  }
+}
+
+bool ModalTick(const InputSink& sink, void (*draw)(FrameBuffer& frame, void* user), void* user) {
+  if (!g.initialised || g.ended) return false;
+  if (HeadlessActive()) ManualTimeAdvance(16);
+  TimeRefresh();
+  AudioFrameStart();
+  if (HeadlessActive()) InputReplayFrame(g.frames + 1, sink);
+  Present().pump(sink);
+  static FrameBuffer shown;
+  {
+    RenderHold lock;
+    shown = g_presented;
+  }
+  if (shown.pixels.size() != static_cast<size_t>(shown.width) * shown.height || shown.width <= 0) shown = g_frame;
+  draw(shown, user);
+  Present().present(shown.pixels.data(), shown.width, shown.height, nullptr, 0);
+  ++g_presented_frames;
+  ++g.frames;
+  LogFrameEnd();
+  ShotIfDue(shown);
+  if (g.frame_limit != 0 && g.frames >= g.frame_limit) g.ended = true;
+  PaceFrame(sink);
+  return !g.ended;
+}
+
+void ModalEnd() { render::DirtyMarkScreen(); }
 
 void LoopFinish() {
   g.ended = true;

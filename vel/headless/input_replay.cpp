@@ -79,6 +79,7 @@ struct FieldKeyName {
 constexpr FieldKeyName kFieldKeys[] = {
     {"backspace", VEL_FIELD_KEY_BACKSPACE}, {"delete", VEL_FIELD_KEY_DELETE}, {"left", VEL_FIELD_KEY_LEFT},
     {"right", VEL_FIELD_KEY_RIGHT},         {"home", VEL_FIELD_KEY_HOME},     {"end", VEL_FIELD_KEY_END},
+    {"tab", VEL_FIELD_KEY_TAB},
 };
 
 int FieldKeyOf(std::string name) {
@@ -281,7 +282,17 @@ void InputReplayLogLine(const char* line) {
     g_seen.store(true, std::memory_order_release);
 }
 
-void InputReplayFrame(uint32_t frame) {
+bool InputReplayPending() {
+  std::lock_guard<std::mutex> lock(g_wait_mutex);
+  if (g_seen.load(std::memory_order_acquire)) return true;
+  for (size_t s = 0; s < g_sections.size() && g_sections[s].started; ++s)
+    if (g_next[s] < g_events.size() && g_events[g_next[s]].section == s) return true;
+  return false;
+}
+
+void InputReplayFrame(uint32_t frame) { InputReplayFrame(frame, InputModelSink()); }
+
+void InputReplayFrame(uint32_t frame, const InputSink& sink) {
   if (g_seen.load(std::memory_order_acquire)) {
     std::lock_guard<std::mutex> lock(g_wait_mutex);
     g_sections[g_waiting].started = true;
@@ -289,7 +300,6 @@ void InputReplayFrame(uint32_t frame) {
     ++g_waiting;
     g_seen.store(false, std::memory_order_release);
   }
-  const InputSink& sink = InputModelSink();
   for (size_t s = 0; s < g_sections.size() && g_sections[s].started; ++s) {
     size_t& next = g_next[s];
     while (next < g_events.size() && g_events[next].section == s && g_sections[s].anchor + g_events[next].frame <= frame) {

@@ -83,6 +83,7 @@ int FieldKeyOf(SDL_Keycode k) {
     case SDLK_RIGHT: return VEL_FIELD_KEY_RIGHT;
     case SDLK_HOME: return VEL_FIELD_KEY_HOME;
     case SDLK_END: return VEL_FIELD_KEY_END;
+    case SDLK_TAB: return VEL_FIELD_KEY_TAB;
     default: return 0;
   }
 }
@@ -305,7 +306,7 @@ void Pump(const InputSink& sink) {
       case SDL_KEYDOWN: {
         SDL_Keycode k = e.key.keysym.sym;
         if (int fk = FieldKeyOf(k)) sink.field_key(fk);  // ignored without a focused field
-        if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && ui::FieldFocusActive()) {
+        if (k == SDLK_v && (e.key.keysym.mod & KMOD_CTRL) && (ui::FieldFocusActive() || ui::DialogActive())) {
           if (char* clip = SDL_GetClipboardText()) {
             sink.text_input(clip);  // the commit path: widened, checked, limited
             SDL_free(clip);

@@ -239,6 +239,7 @@ void FieldKey(int key) {
 }
 
 bool FieldImeRect(VelRect* caret, uint32_t* serial) {
+  if (DialogActive()) return DialogImeRect(caret, serial);  // the dialog has the keyboard
   RenderHold lock;
   *serial = g_serial.load(std::memory_order_acquire);
   auto f = Focused();

@@ -32,6 +32,11 @@ bool FieldComposition(uint32_t field, std::string* utf8);
 // Releases every field (VelUninit).
 void FieldsReset();
 
+// The text-input dialog (main thread): whether one is open, and its caret box for the input
+// method (false while its edit does not have the focus).
+bool DialogActive();
+bool DialogImeRect(VelRect* caret, uint32_t* serial);
+
 // The beep (sound family): how many were sounded since VelInit.
 uint32_t BeepCount();
 

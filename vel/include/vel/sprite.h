@@ -213,6 +213,21 @@ VEL_API uint32_t VelRandom();
 VEL_API int VelRandomEx();
 
 // ---------------------------------------------------------------------------------------------
+// Image files of a sprite's pixels, on native (UTF-8) paths the caller has checked. The writers
+// are atomic: a temporary file in the same folder, renamed over the target; a failure leaves
+// the old file as it was. Main thread or under the render lock.
+// JPEG, quality 90 (alpha dropped). 1 on success, 0 for 0/stale, an info-only sprite or a
+// write failure.
+VEL_API int VelSpriteSaveTextureToFile(VelHandle sprite, const char* native_path);
+// PNG, RGBA with straight alpha. 1 on success, 0 as above.
+VEL_API int VelSpriteSaveTextureToPngFile(VelHandle sprite, const char* native_path);
+// Fills the sprite's pixels from a PNG, JPEG, TGA, BMP or .krx (no difference image) file: an
+// image of the sprite's size replaces them, another size is drawn at (0, 0), clipped, the rest
+// transparent (a level-16 line says so). Position, rect and the rest are kept. 1 on success; 0
+// for 0/stale, an info-only sprite, or a file that is missing, too large or cannot be decoded.
+VEL_API int VelSpriteLoadTextureToFile(VelHandle sprite, const char* native_path);
+
+// ---------------------------------------------------------------------------------------------
 // Image decoding for the program's own pixel work (masks), with the same readers sprites use.
 enum : int { VEL_IMAGE_ANY = 0, VEL_IMAGE_BMP = 1, VEL_IMAGE_TGA = 2 };
 // Decodes a file image in memory: kind VEL_IMAGE_BMP or VEL_IMAGE_TGA reads it as that format

@@ -40,10 +40,11 @@ VEL_API void VelDebugSetESP(void* address);
 // Every call runs on any thread under the render lock; 0 or a stale handle does nothing.
 enum : uint32_t { VEL_FIELD_BOLD = 0x1, VEL_FIELD_FULLWIDTH = 0x2 };
 enum : int { VEL_FIELD_FACE_GOTHIC = 0, VEL_FIELD_FACE_MINCHO = 1 };
-// Keys the field edits with (backends and the headless control hand them in).
+// Keys the field edits with (backends and the headless control hand them in). Tab moves the
+// focus inside the text-input dialog; a field ignores it.
 enum : int {
   VEL_FIELD_KEY_BACKSPACE = 1, VEL_FIELD_KEY_DELETE, VEL_FIELD_KEY_LEFT, VEL_FIELD_KEY_RIGHT,
-  VEL_FIELD_KEY_HOME, VEL_FIELD_KEY_END,
+  VEL_FIELD_KEY_HOME, VEL_FIELD_KEY_END, VEL_FIELD_KEY_TAB,
 };
 // box in base-screen pixels (right and bottom exclusive), the em size in pixels, face 0
 // IPAGothic / 1 IPAMincho. Starts empty, shown and focused. 0 for a bad box or height, no
@@ -67,3 +68,28 @@ VEL_API void VelBeep();
 // Runs fn(arg) now with the render lock held (main or work thread). Text-field calls are safe
 // there; the window's text-input state follows at the next event pump.
 VEL_API void VelAttachProcess(void (*fn)(void* arg), void* arg);
+
+// ---- text-input dialog ------------------------------------------------------------------------
+// A modal dialog drawn in the game window over the last presented frame, centred: a title bar
+// with a close box, a multi-line edit (Enter makes a new line; Backspace, Delete, arrows,
+// Home/End, Ctrl+V; typing and an input method's composition as in a text field), a counter
+// line, OK (default) and キャンセル. Tab moves the focus; Enter or Space presses the focused
+// button; Esc, the close box or closing the window cancels (the quit then goes on: VelEndIs).
+// Texts are CP932 with CR LF line ends. The loop runs inside the caller's frame: tasks and the
+// work thread wait, sound plays on. Headless, each pass is one frame (clock +16 ms, VEL_SHOTS,
+// VEL_INPUT lines due); when no input is left or VEL_FRAMES is reached it cancels.
+struct VelTextDialog {
+  const char* title;  // CP932
+  const char* text;   // the initial text (cut to max_bytes on a whole character)
+  int max_bytes;      // the most the edit holds (1..4096)
+  // Called whenever the text changed (and once at the start): writes the counter line into
+  // out (cap bytes with the NUL) and returns nonzero when OK may be pressed. nullptr: no
+  // counter, OK always on.
+  int (*counter)(const char* text, char* out, int cap, void* user);
+  void* user;
+  char* result;     // OK: the whole text, NUL-terminated (result_size >= max_bytes + 1)
+  int result_size;
+};
+// 1: OK (result filled); 0: cancelled; -1: the dialog could not be shown (bad arguments, VEL
+// not running, or already inside a dialog). Main thread, inside a frame or outside one.
+VEL_API int VelTextInputDialog(const VelTextDialog* dialog);
