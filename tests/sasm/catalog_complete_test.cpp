@@ -1,5 +1,4 @@
-// Every row of every command group has a handler. While groups are still being built the check
-// only lists what is missing; it fails on any missing row once kCatalogueComplete is set.
+// Every row of every command group has a handler; the check names any row that has none.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,9 +11,6 @@
 namespace {
 
 namespace cc = command_catalog;
-
-// Switched on when the last command group lands.
-constexpr bool kCatalogueComplete = true;
 
 TEST(CommandCatalogue, EveryRowHasAHandler) {
   std::vector<std::string> missing;
@@ -29,8 +25,7 @@ TEST(CommandCatalogue, EveryRowHasAHandler) {
   }
   std::string list;
   for (const std::string& m : missing) list += "  " + m + "\n";
-  if (!missing.empty()) std::printf("%zu rows without a handler:\n%s", missing.size(), list.c_str());
-  if (kCatalogueComplete) EXPECT_TRUE(missing.empty()) << "rows without a handler:\n" << list;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " rows without a handler:\n" << list;
   // The unnamed slots are handled whatever else is missing.
   for (uint32_t code : {0x12000au, 0x12000fu, 0x120011u})
     EXPECT_NE(CommandGroupTable[code >> 16].lpHandlers[code & 0xFFFF], nullptr) << std::hex << code;

@@ -38,7 +38,10 @@ VEL_API void VelHeadlessSetTouchDevices(int count) { vel::g_headless_touch_devic
 
 VEL_API int VelTouchDeviceCount() {
   // Headless: what a test set, else one device when fingers were replayed or injected.
-  if (vel::HeadlessActive()) return vel::g_headless_touch_devices > 0 ? vel::g_headless_touch_devices : vel::HeadlessTouchDevices();
+  if (vel::HeadlessActive()) {
+    const int set = vel::g_headless_touch_devices.load();
+    return set > 0 ? set : vel::HeadlessTouchDevices();
+  }
   return vel::SdlTouchDeviceCount();
 }
 
