@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 void DemoPlay::SetUp() {
   AdvStartupGlobalsReset();
+  bMovieSkip = 1;  // the input files count their frames from the title, not the intro
   GameFolderFixture::SetUp();
   const std::string build = SORVANE_BUILD_DIR;
   for (const fs::directory_entry& e : fs::directory_iterator(build + "/data"))
