@@ -23,9 +23,9 @@ class DemoReplay : public FrameTest {
   explicit DemoReplay(const char* input, bool record_sound = false) : input_(input), record_(record_sound) {}
   void SetUp() override {
     // The input files count their frames from the title: the intro is left out, as /MOVIESKIP
-    // does, unless a test asks for it.
+    // does.
     saved_movie_skip_ = bMovieSkip;
-    bMovieSkip = play_intro_ ? 0 : 1;
+    bMovieSkip = 1;
     setenv("VEL_INPUT", (std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + input_).c_str(), 1);
     if (record_) VelHeadlessSoundRecord(1);
     FrameTest::SetUp();
@@ -68,7 +68,6 @@ class DemoReplay : public FrameTest {
 
   const char* input_;
   bool record_;
-  bool play_intro_ = false;  // set in a test's constructor to play the opening clip
   uint8_t saved_movie_skip_ = 0;
   std::string save_dir_;
   int saved_w_ = 0, saved_h_ = 0;
