@@ -35,6 +35,7 @@ void DemoPlay::TearDown() {
   if (running_) Finish();
   ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
   unsetenv("VEL_INPUT");
+  bMovieSkip = 0;
   GameFolderFixture::TearDown();
 }
 

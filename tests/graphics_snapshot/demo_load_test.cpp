@@ -38,6 +38,7 @@ class DemoLoad : public sorvane_test::GameFolderFixture {
   }
   void TearDown() override {
     unsetenv("VEL_INPUT");
+    bMovieSkip = 0;
     GameFolderFixture::TearDown();
   }
   static std::vector<uint32_t> Screen() {

@@ -52,6 +52,7 @@ class DemoHistory : public sorvane_test::GameFolderFixture {
     if (root_) VelHeadlessFinish();
     ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
     unsetenv("VEL_INPUT");
+    bMovieSkip = 0;
     GameFolderFixture::TearDown();
   }
   bool Step() { return VelHeadlessStep(16) == 1; }

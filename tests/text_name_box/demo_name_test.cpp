@@ -40,6 +40,7 @@ class DemoName : public sorvane_test::GameFolderFixture {
   }
   void TearDown() override {
     unsetenv("VEL_INPUT");
+    bMovieSkip = 0;
     GameFolderFixture::TearDown();
   }
 };
