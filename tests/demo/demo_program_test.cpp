@@ -120,6 +120,10 @@ TEST(DemoProgram, TheTourOpensWithTheClipAndReachesTheEndingTwice) {
     if (l.rfind("[vel 10] movie_play ", 0) == 0) steps.push_back("movie");
   }
   EXPECT_EQ(steps, (std::vector<std::string>{"movie", "1", "2", "3", "9", "1", "4", "9", "1"})) << err;
+  // The save and the load between the endings leave the option as the player had it: the next
+  // start shows the clip again.
+  const std::string ini = ReadAll(root + "/game/save/DEMO.INI");
+  EXPECT_NE(ini.find("ShowOpening=1"), std::string::npos) << ini;
   std::error_code ec;
   fs::remove_all(root, ec);
 }
