@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 
 void DemoPlay::SetUp() {
   AdvStartupGlobalsReset();
+  bMovieSkip = 1;  // the input files count their frames from the title, not the intro
   GameFolderFixture::SetUp();
   const std::string build = SORVANE_BUILD_DIR;
   for (const fs::directory_entry& e : fs::directory_iterator(build + "/data"))
@@ -34,6 +35,7 @@ void DemoPlay::TearDown() {
   if (running_) Finish();
   ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
   unsetenv("VEL_INPUT");
+  bMovieSkip = 0;
   GameFolderFixture::TearDown();
 }
 

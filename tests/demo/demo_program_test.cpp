@@ -58,9 +58,10 @@ double WavRms(const std::string& bytes, double seconds) {
 }
 
 // Copies the built game into `root`/game and plays it headless with the input file for
-// `frames` frames; the program's exit status, its stderr in *err.
+// `frames` frames (/MOVIESKIP by default: the input files count from the title, not the
+// opening clip); the program's exit status, its stderr in *err.
 int PlayProgram(const std::string& root, const std::string& input_name, int frames, const std::string& env,
-                std::string* err) {
+                std::string* err, const std::string& args = "/MOVIESKIP") {
   const std::string game = root + "/game", build = SORVANE_BUILD_DIR;
   fs::create_directories(game);
   fs::create_directories(root + "/run");
@@ -73,7 +74,7 @@ int PlayProgram(const std::string& root, const std::string& input_name, int fram
   const std::string cmd = "cd '" + game + "' && env HOME='" + root + "/home' XDG_CONFIG_HOME='" + root +
                           "/cfg' XDG_RUNTIME_DIR='" + root + "/run' VEL_HEADLESS=1 VEL_FRAMES=" +
                           std::to_string(frames) + " VEL_BOX_ANSWER=yes VEL_INPUT='" + input + "' " + env +
-                          " ./sorvane 2>'" + root + "/err.txt'";
+                          " ./sorvane " + args + " 2>'" + root + "/err.txt'";
   const int status = std::system(cmd.c_str());
   *err = ReadAll(root + "/err.txt");
   return status;
@@ -100,6 +101,29 @@ TEST(DemoProgram, HeadlessPlayPrintsEachSceneAndWritesTheTitleMusic) {
 
   const double rms = WavRms(ReadAll(root + "/audio.wav"), 2.0);
   EXPECT_GT(rms, 0.002) << "the title's first two seconds (silence is 0)";
+  std::error_code ec;
+  fs::remove_all(root, ec);
+}
+
+// The tour ./run demo plays (demo.txt): the opening clip, then the title, both branches and
+// their ending, and the title again.
+TEST(DemoProgram, TheTourOpensWithTheClipAndReachesTheEndingTwice) {
+  const std::string root = sorvane_test::MakeTempDir("demo_tour");
+  std::string err;
+  const int status = PlayProgram(root, "demo.txt", 4400, "VEL_LOG=10", &err, "");
+  ASSERT_TRUE(WIFEXITED(status)) << err;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  std::vector<std::string> steps;
+  std::istringstream lines(err);
+  for (std::string l; std::getline(lines, l);) {
+    if (l.rfind("[vel 10] save_point ", 0) == 0) steps.push_back(l.substr(20));
+    if (l.rfind("[vel 10] movie_play ", 0) == 0) steps.push_back("movie");
+  }
+  EXPECT_EQ(steps, (std::vector<std::string>{"movie", "1", "2", "3", "9", "1", "4", "9", "1"})) << err;
+  // The save and the load between the endings leave the option as the player had it: the next
+  // start shows the clip again.
+  const std::string ini = ReadAll(root + "/game/save/DEMO.INI");
+  EXPECT_NE(ini.find("ShowOpening=1"), std::string::npos) << ini;
   std::error_code ec;
   fs::remove_all(root, ec);
 }

@@ -22,6 +22,10 @@ class DemoReplay : public FrameTest {
  protected:
   explicit DemoReplay(const char* input, bool record_sound = false) : input_(input), record_(record_sound) {}
   void SetUp() override {
+    // The input files count their frames from the title: the intro is left out, as /MOVIESKIP
+    // does.
+    saved_movie_skip_ = bMovieSkip;
+    bMovieSkip = 1;
     setenv("VEL_INPUT", (std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/" + input_).c_str(), 1);
     if (record_) VelHeadlessSoundRecord(1);
     FrameTest::SetUp();
@@ -57,12 +61,14 @@ class DemoReplay : public FrameTest {
     FrameTest::TearDown();
     if (record_) VelHeadlessSoundRecord(0);
     unsetenv("VEL_INPUT");
+    bMovieSkip = saved_movie_skip_;
   }
   // The whole demo, its scenes pulled in by .include.
   void Assemble() { h->AssembleFile(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/demo.sasm"); }
 
   const char* input_;
   bool record_;
+  uint8_t saved_movie_skip_ = 0;
   std::string save_dir_;
   int saved_w_ = 0, saved_h_ = 0;
 };

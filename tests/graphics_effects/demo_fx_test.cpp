@@ -22,6 +22,7 @@ class DemoFxTest : public EffectTest {
  protected:
   void SetUp() override {
     EffectTest::SetUp();
+    bMovieSkip = 1;  // extras.txt counts its frames from the title, not the intro
     VelSystemPathClear();
     VelFileSetProgramFolder(SORVANE_BUILD_DIR);
     VelSystemPathSet("data");
@@ -37,6 +38,7 @@ class DemoFxTest : public EffectTest {
     AdvStrCopy(SaveFolderPath, kAdvPathMax, save.c_str());
   }
   void TearDown() override {
+    bMovieSkip = 0;
     SaveFolderPath[0] = 0;
     std::error_code ec;
     std::filesystem::remove_all(save_dir_, ec);

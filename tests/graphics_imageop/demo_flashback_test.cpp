@@ -26,6 +26,7 @@ class DemoFlashback : public frame_test::FrameTest {
  protected:
   void SetUp() override {
     FrameTest::SetUp();
+    bMovieSkip = 1;  // extras.txt counts its frames from the title, not the intro
     saved_w_ = ScreenWidth;
     saved_h_ = ScreenHeight;
     ScreenWidth = 1280;
@@ -36,6 +37,7 @@ class DemoFlashback : public frame_test::FrameTest {
     AdvGraphicDataLoad(ctx());
   }
   void TearDown() override {
+    bMovieSkip = 0;
     AdvGraphicDataFree(ctx());
     AdvButtonReleaseAll(ctx());
     AdvSelectReset(ctx());

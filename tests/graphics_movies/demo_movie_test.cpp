@@ -1,5 +1,5 @@
-// The demo as a player runs it, headless: the opening clip plays among the title's extras (and
-// twice gives the same sound), /MOVIESKIP leaves it out, and the rain plays in its window and goes.
+// The demo as a player runs it, headless: the opening clip plays before the title (and twice
+// gives the same sound), /MOVIESKIP leaves it out, and the rain plays in its window and goes.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -52,16 +52,20 @@ class DemoMovie : public ::testing::Test {
   std::string root_, game_;
 };
 
-TEST_F(DemoMovie, TheIntroPlaysAmongTheExtrasAndSoundsTheSameTwice) {
-  const std::string wav = "VEL_AUDIO_WAV='" + root_ + "/a.wav' VEL_INPUT='" + std::string(SORVANE_SOURCE_DIR) +
-                          "/examples/demo/input/extras.txt'";
-  std::string log = Play(1000, wav, "");
-  EXPECT_NE(log.find("movie_play  OP.wmv"), std::string::npos);
+TEST_F(DemoMovie, TheIntroPlaysBeforeTheTitleAndSoundsTheSameTwice) {
+  // No player: the clip plays to its end, then the title.
+  const std::string wav = "VEL_AUDIO_WAV='" + root_ + "/a.wav'";
+  std::string log = Play(400, wav, "");
+  const size_t movie = log.find("movie_play  OP.wmv");
+  ASSERT_NE(movie, std::string::npos) << log.substr(0, 2000);
+  const size_t title = log.find("save_point 1\n");
+  ASSERT_NE(title, std::string::npos) << "the title follows the clip";
+  EXPECT_LT(movie, title);
+  EXPECT_EQ(log.find("movie_play", movie + 1), std::string::npos) << "the clip plays once";
   EXPECT_EQ(log.find("[vel 0]"), std::string::npos) << log;
-  EXPECT_LT(log.find("save_point 12"), log.find("movie_play  OP.wmv")) << "the clip is the movie extra's";
   const std::string first = ReadText(root_ + "/a.wav");
   ASSERT_GT(first.size(), 44u);
-  Play(1000, wav, "");
+  Play(400, wav, "");
   EXPECT_TRUE(first == ReadText(root_ + "/a.wav")) << "two runs give the same sound";
 }
 

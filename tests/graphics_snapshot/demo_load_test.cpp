@@ -28,6 +28,7 @@ class DemoLoad : public sorvane_test::GameFolderFixture {
  protected:
   void SetUp() override {
     AdvStartupGlobalsReset();
+    bMovieSkip = 1;  // the input files count their frames from the title, not the intro
     GameFolderFixture::SetUp();
     for (const auto& e : fs::directory_iterator(std::string(SORVANE_BUILD_DIR) + "/data"))
       fs::copy_file(e.path(), dir_ + "/data/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
@@ -37,6 +38,7 @@ class DemoLoad : public sorvane_test::GameFolderFixture {
   }
   void TearDown() override {
     unsetenv("VEL_INPUT");
+    bMovieSkip = 0;
     GameFolderFixture::TearDown();
   }
   static std::vector<uint32_t> Screen() {

@@ -33,6 +33,7 @@ class DemoHistory : public sorvane_test::GameFolderFixture {
     AdvStrCopy(save, kAdvPathMax, SaveFolderPath);
     AdvStartupGlobalsReset();
     AdvStrCopy(SaveFolderPath, kAdvPathMax, save);
+    bMovieSkip = 1;  // the input files count their frames from the title, not the intro
     for (const auto& e : fs::directory_iterator(std::string(SORVANE_BUILD_DIR) + "/data"))
       fs::copy_file(e.path(), dir_ + "/data/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
     fs::copy_file(std::string(SORVANE_BUILD_DIR) + "/voice.pac", dir_ + "/voice.pac", fs::copy_options::overwrite_existing);
@@ -51,6 +52,7 @@ class DemoHistory : public sorvane_test::GameFolderFixture {
     if (root_) VelHeadlessFinish();
     ScriptRunTimeLimitMs = kScriptRunTimeLimitMs;
     unsetenv("VEL_INPUT");
+    bMovieSkip = 0;
     GameFolderFixture::TearDown();
   }
   bool Step() { return VelHeadlessStep(16) == 1; }

@@ -27,6 +27,7 @@ class DemoReveal : public LineTest {
  protected:
   void SetUp() override {
     LineTest::SetUp();
+    bMovieSkip = 1;  // extras.txt counts its frames from the title, not the intro
     saved_w_ = ScreenWidth;
     saved_h_ = ScreenHeight;
     ScreenWidth = 1280;
@@ -36,6 +37,7 @@ class DemoReveal : public LineTest {
     AdvGraphicDataLoad(ctx());
   }
   void TearDown() override {
+    bMovieSkip = 0;
     AdvGraphicDataFree(ctx());
     AdvButtonReleaseAll(ctx());
     AdvSelectReset(ctx());
