@@ -1,7 +1,7 @@
 // The demo played with examples/demo/input/gallery.txt: at the end of the extras the gallery's
-// picture shows at half size, a two-finger pinch runs the zoom label and brings it to full
-// size, a wheel step in and one out follow, and a right-click goes back. No error is logged
-// on the way (the fixture fails on one).
+// picture shows at half size, stretched into a view layer of that size; a two-finger pinch runs
+// the zoom label and brings the view to full size; with a touch screen the wheel does nothing;
+// a right-click goes back. No error is logged on the way (the fixture fails on one).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,18 +13,22 @@
 namespace frame_test {
 namespace {
 
-constexpr int kPicture = 97;  // GESTURE_PIC
+constexpr int kView = 97;  // GESTURE_VIEW: the picture stretched to the zoomed size
 
 class DemoPinch : public DemoReplay {
  protected:
   DemoPinch() : DemoReplay("gallery.txt") {}
+  // The view's width as a percentage of the screen's, -1 without a view.
   int Scale() {
-    const GraphObject* o = ctx()->layers[kPicture].lpImage;
-    return o ? static_cast<int>(std::lround(o->a.fBaseScale * 100)) : -1;
+    const GraphObject* o = ctx()->layers[kView].lpImage;
+    if (o == nullptr) return -1;
+    VelSpriteInfo info{};
+    VelSpriteGetInfo(o->hSprite, &info);
+    return static_cast<int>(info.dwWord[7]) * 100 / 1280;
   }
 };
 
-TEST_F(DemoPinch, APinchZoomsThePictureAndTheWheelStepsIt) {
+TEST_F(DemoPinch, APinchZoomsTheStretchedViewAndATouchScreensWheelDoesNothing) {
   Assemble();
   int opened = 0, pinched = 0, closed = 0, atOpen = -1, afterPinch = -1, largest = -1;
   for (int frame = 1; frame <= 12000 && !closed; ++frame) {
@@ -45,12 +49,11 @@ TEST_F(DemoPinch, APinchZoomsThePictureAndTheWheelStepsIt) {
   ASSERT_GT(closed, pinched) << "the right-click did not leave the gallery";
   EXPECT_EQ(atOpen, 50);
   EXPECT_EQ(afterPinch, 100);  // 180 px apart at the start, 360 at the end
-  EXPECT_EQ(largest, 110);     // the wheel's step in
+  EXPECT_EQ(largest, 100) << "a touch screen's wheel zooms nothing";
   EXPECT_EQ(ctx()->gesture.info.dwID, VEL_GESTURE_ZOOM);
   EXPECT_TRUE(Logged("gesture 3 : ", 10));  // the label's jump
   EXPECT_TRUE(Logged("[1] gesture_call_reset 3", 10));
-  EXPECT_TRUE(Logged("sp_set_scale  97, 110", 10));
-  EXPECT_TRUE(Logged("sp_set_scale  97, 100", 10));
+  // The view holds the picture's own pixels, resampled: its middle is the picture's middle.
   EXPECT_EQ(closed - opened < 400, true) << "left by the right-click, not by the time limit";
 }
 
