@@ -13,6 +13,8 @@
 #include "graphics/graphic_data.h"
 #include "graphics/image_op.h"
 #include "graphics/sprite_load.h"
+#include "save/save_file.h"
+#include "save/save_point.h"
 #include "tests/frame/frame_fixture.h"
 #include "text/button_state.h"
 #include "text/select.h"
@@ -30,6 +32,10 @@ class DemoFlashback : public frame_test::FrameTest {
     saved_h_ = ScreenHeight;
     ScreenWidth = 1280;
     ScreenHeight = 720;
+    // Its own save folder: the extras before the flashback save and load slot 2.
+    save_dir_ = sorvane_test::MakeTempDir("flashback");
+    ASSERT_TRUE(AdvStrCopy(SaveFolderPath, kAdvPathMax, save_dir_.c_str()));
+    ASSERT_EQ(AdvSaveContextInit(ctx()), 1);  // the text lines' save points
     VelHeadlessFontCellFace(1);
     VelFileSetProgramFolder(SORVANE_BUILD_DIR);
     VelSystemPathSet("data");
@@ -44,6 +50,9 @@ class DemoFlashback : public frame_test::FrameTest {
     VelHeadlessFontCellFace(0);
     ScreenWidth = saved_w_;
     ScreenHeight = saved_h_;
+    SaveFolderPath[0] = 0;
+    AdvScriptReset(ctx());
+    AdvSaveContextUninit(ctx());
     FrameTest::TearDown();
   }
   std::vector<uint32_t> FrameNow() {
@@ -65,12 +74,12 @@ class DemoFlashback : public frame_test::FrameTest {
     VelSpriteRelease(VelRenderGetActive(), fresh);
   }
   int saved_w_ = 0, saved_h_ = 0;
+  std::string save_dir_;
 };
 
 constexpr int kDark = 4, kBack = 5, kChara = 20, kInset = 26;
 
 TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterARestore) {
-  ExpectError("load error");  // the extra before may save and load without a save point held
   // The demo's scenes come in through .include.
   std::string source, error;
   std::vector<sasm::SourceLine> lines;
