@@ -134,6 +134,23 @@ TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterA
   size_t differ = 0;
   for (size_t i = 0; i < live.size(); ++i) differ += (again[i] & 0xFFFFFF) != (live[i] & 0xFFFFFF);
   EXPECT_EQ(differ, 0u) << "the restored frame equals the live one";
+
+  // As a player: save at the line, wait on, load. The line begins again, and the frame as many
+  // frames after it as before equals the live one pixel for pixel.
+  const std::string slot = AdvSaveSlotPath(5, false);
+  ASSERT_EQ(AdvSaveFileWrite(ctx(), slot.c_str()), 1);
+  for (int i = 0; i < 30; ++i) Step();  // the line waits on
+  ClearLogs();
+  ASSERT_EQ(AdvSaveLoad(ctx(), 5), 1);
+  ASSERT_NE(StepUntil([&] { return Logged("あの日も", 10); }, 400), 0) << "the load begins the line again";
+  for (int i = 0; i < kAfterLine; ++i) Step();
+  const std::vector<uint32_t> loaded = FrameNow();
+  ASSERT_EQ(loaded.size(), live.size());
+  differ = 0;
+  for (size_t i = 0; i < live.size(); ++i) differ += loaded[i] != live[i];
+  EXPECT_EQ(differ, 0u) << "the frame after the load equals the frame before the save";
+  EXPECT_EQ(ctx()->layers[kBack].ImageOps[0].dwKind, kImageOpGaussianBlur);
+  EXPECT_EQ(ctx()->layers[kInset].ImageOps[0].dwKind, kImageOpCopyLayer);
 }
 
 }  // namespace
