@@ -1,4 +1,6 @@
 // The engine's render target: made and made active at engine init, released at uninit.
+#include <cstring>
+
 #include "engine/engine_context.h"
 #include "engine/root_task.h"
 #include "engine/startup/startup_globals.h"
@@ -37,8 +39,11 @@ TEST_F(RenderTargetTest, EngineInitMakesTheTargetActiveAndUninitReleasesIt) {
 TEST_F(RenderTargetTest, AFailedTargetEndsTheStartWithRenderInitError) {
   // Fail each allocation of the start in turn until the render target's is reached.
   bool reached = false;
+  char save[kAdvPathMax];
+  std::memcpy(save, SaveFolderPath, sizeof save);
   for (int n = 1; n < 400 && !reached; ++n) {
     AdvStartupGlobalsReset();
+    std::memcpy(SaveFolderPath, save, sizeof save);  // the reset clears it: system files would go to "/"
     InitVel(1280, 720, StartFunc);
     VelHeadlessFailAllocAt(n);
     VelHeadlessStart();

@@ -13,6 +13,8 @@
 #include "graphics/graphic_data.h"
 #include "graphics/image_op.h"
 #include "graphics/sprite_load.h"
+#include "save/save_file.h"
+#include "save/save_point.h"
 #include "tests/frame/frame_fixture.h"
 #include "text/button_state.h"
 #include "text/select.h"
@@ -31,6 +33,10 @@ class DemoFlashback : public frame_test::FrameTest {
     saved_h_ = ScreenHeight;
     ScreenWidth = 1280;
     ScreenHeight = 720;
+    // Its own save folder: the extras before the flashback save and load slot 2.
+    save_dir_ = sorvane_test::MakeTempDir("flashback");
+    ASSERT_TRUE(AdvStrCopy(SaveFolderPath, kAdvPathMax, save_dir_.c_str()));
+    ASSERT_EQ(AdvSaveContextInit(ctx()), 1);  // the text lines' save points
     VelHeadlessFontCellFace(1);
     VelFileSetProgramFolder(SORVANE_BUILD_DIR);
     VelSystemPathSet("data");
@@ -46,6 +52,9 @@ class DemoFlashback : public frame_test::FrameTest {
     VelHeadlessFontCellFace(0);
     ScreenWidth = saved_w_;
     ScreenHeight = saved_h_;
+    SaveFolderPath[0] = 0;
+    AdvScriptReset(ctx());
+    AdvSaveContextUninit(ctx());
     FrameTest::TearDown();
   }
   std::vector<uint32_t> FrameNow() {
@@ -67,12 +76,12 @@ class DemoFlashback : public frame_test::FrameTest {
     VelSpriteRelease(VelRenderGetActive(), fresh);
   }
   int saved_w_ = 0, saved_h_ = 0;
+  std::string save_dir_;
 };
 
 constexpr int kDark = 4, kBack = 5, kChara = 20, kInset = 26;
 
 TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterARestore) {
-  ExpectError("load error");  // the extra before may save and load without a save point held
   // The demo's scenes come in through .include.
   std::string source, error;
   std::vector<sasm::SourceLine> lines;
@@ -127,6 +136,23 @@ TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterA
   size_t differ = 0;
   for (size_t i = 0; i < live.size(); ++i) differ += (again[i] & 0xFFFFFF) != (live[i] & 0xFFFFFF);
   EXPECT_EQ(differ, 0u) << "the restored frame equals the live one";
+
+  // As a player: save at the line, wait on, load. The line begins again, and the frame as many
+  // frames after it as before equals the live one pixel for pixel.
+  const std::string slot = AdvSaveSlotPath(5, false);
+  ASSERT_EQ(AdvSaveFileWrite(ctx(), slot.c_str()), 1);
+  for (int i = 0; i < 30; ++i) Step();  // the line waits on
+  ClearLogs();
+  ASSERT_EQ(AdvSaveLoad(ctx(), 5), 1);
+  ASSERT_NE(StepUntil([&] { return Logged("あの日も", 10); }, 400), 0) << "the load begins the line again";
+  for (int i = 0; i < kAfterLine; ++i) Step();
+  const std::vector<uint32_t> loaded = FrameNow();
+  ASSERT_EQ(loaded.size(), live.size());
+  differ = 0;
+  for (size_t i = 0; i < live.size(); ++i) differ += loaded[i] != live[i];
+  EXPECT_EQ(differ, 0u) << "the frame after the load equals the frame before the save";
+  EXPECT_EQ(ctx()->layers[kBack].ImageOps[0].dwKind, kImageOpGaussianBlur);
+  EXPECT_EQ(ctx()->layers[kInset].ImageOps[0].dwKind, kImageOpCopyLayer);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // Platform basics: the CP932 codec, bounds-checked byte IO, the atomic file writer.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +13,7 @@
 #include "platform/byte_io.h"
 #include "platform/cp932.h"
 #include "platform/file_io.h"
+#include "tests/support/root_folder_guard.h"
 #include "tests/support/vel_fixture.h"
 
 namespace {
@@ -114,6 +118,31 @@ TEST(AtomicFile, ReplacesWholeFileAndLeavesNoTemporary) {
   EXPECT_TRUE(platform::FolderExists(ro));
   EXPECT_FALSE(platform::FileExists(ro));
   chmod(ro.c_str(), 0700);
+}
+
+// The test programs refuse an engine file created in, renamed into or read from "/" (a test
+// whose engine has no save folder) and fail the test that did it; nothing stays there.
+TEST(RootFolderGuard, AnEngineFileInTheRootFolderFailsTheTestAndIsNotKept) {
+  // Only root could create the temporary in "/" whose rename is refused.
+  if (::access("/", W_OK) == 0)
+    EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(platform::AtomicFileWrite("/sorvane_guard_probe.dat", "x", 1)),
+                            "a test wrote into the root folder: /sorvane_guard_probe.dat");
+  EXPECT_FALSE(platform::FileExists("/sorvane_guard_probe.dat"));
+  EXPECT_FALSE(platform::FileExists("/sorvane_guard_probe.dat.tmp-" + std::to_string(::getpid())));
+  std::vector<uint8_t> bytes;
+  EXPECT_NONFATAL_FAILURE(EXPECT_FALSE(platform::FileReadAll("/save002.dat", &bytes)),
+                          "a test read from the root folder: /save002.dat");
+  const struct {
+    const char* path;
+    int flags;
+    bool refused;
+  } cases[] = {{"/save002.dat", O_RDONLY, true},       {"/hist0000000b.dat", O_RDONLY, true},
+               {"/save000.jpg", O_RDONLY, true},       {"/anything", O_WRONLY | O_CREAT, true},
+               {"/anything", O_RDWR, true},            {"/etc", O_RDONLY | O_DIRECTORY, false},
+               {"/", O_RDONLY, false},                 {"/tmp/s/save002.dat", O_WRONLY | O_CREAT, false},
+               {"save002.dat", O_RDONLY, false},       {nullptr, O_RDONLY, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(sorvane_test::RootFolderGuardRefuses(c.path, c.flags), c.refused) << (c.path ? c.path : "null");
 }
 
 }  // namespace

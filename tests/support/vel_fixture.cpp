@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "save/favourite_state.h"
+#include "tests/support/root_folder_guard.h"
 
 namespace sorvane_test {
 
@@ -15,6 +16,7 @@ void VelFixture::Hook(int level, const char* line, void* user) {
 }
 
 void VelFixture::SetUp() {
+  RootFolderGuardLink();
   VelHeadlessEnable(1);
   VelHeadlessFailAllocAt(0);
   VelHeadlessSetLogHook(&VelFixture::Hook, this);

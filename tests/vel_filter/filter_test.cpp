@@ -9,6 +9,7 @@
 
 #include <vel/vel.h>
 #include "tests/support/vel_fixture.h"
+#include "vel/filter/unpremultiply_sse2.h"
 #include "vel/render/render_control.h"
 
 namespace {
@@ -289,7 +290,8 @@ TEST_F(Filter, BoxBlurFollowsItsRuleForSmallAndWideWindows) {
     p = a << 24 | (seed >> 4 & 0xFFFFFF);
   }
   // Windows of 3, 17 and 201 sum in 16 bits; 203 and 281 need the 32-bit sums.
-  const int radii[][2] = {{1, 1}, {8, 2}, {100, 0}, {101, 1}, {140, 4}, {0, 4}};
+  // 257 (a = 128) would overflow 16 bits near white: it takes the 32-bit sums too.
+  const int radii[][2] = {{1, 1}, {8, 2}, {100, 0}, {101, 1}, {128, 1}, {140, 4}, {0, 4}};
   VelHandle s = Make(W, H, img);
   for (const auto& r : radii) {
     VelHandle d = Make(W, H, {});
@@ -301,6 +303,66 @@ TEST_F(Filter, BoxBlurFollowsItsRuleForSmallAndWideWindows) {
     EXPECT_EQ(wrong, 0) << "a " << r[0] << " b " << r[1];
     VelSpriteRelease(render_, d);
   }
+}
+
+// The four-pixel return to straight colour equals the table rule for every (alpha, pm) pair.
+TEST(FilterUnpremultiply, EveryAlphaAndPremultipliedValueGoesBackByTheRule) {
+  int wrong = 0;
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t pm = 0; pm < 256; pm += 4) {
+      alignas(16) uint32_t in[4], out[4];
+      for (uint32_t k = 0; k < 4; ++k) {
+        const uint32_t v = pm + k;
+        in[k] = a << 24 | v << 16 | (255 - v) << 8 | (v * 7 & 0xFF);
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(out),
+                      vel::filter::UnpremultiplyPixels4(_mm_load_si128(reinterpret_cast<const __m128i*>(in))));
+      for (uint32_t k = 0; k < 4; ++k) {
+        uint32_t want = a << 24;
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t p = in[k] >> (8 * c) & 0xFF;
+          if (a) want |= std::min<uint32_t>(255, (p * 255 + a / 2) / a) << (8 * c);
+        }
+        wrong += out[k] != want;
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Random pictures, sizes, radii, passes and targets against the rule, on one thread and on the
+// bands: the band starts, the ring of rows, the row ends not a multiple of four.
+TEST_F(Filter, BoxBlurEqualsItsRuleOnRandomPicturesAndBands) {
+  uint32_t seed = 987654321;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int threads : {1, 4}) {
+    VelRenderSetThreads(threads);
+    for (int round = 0; round < 40; ++round) {
+      const int w = 1 + next() % 67, h = 1 + next() % 83;
+      const int a = next() % 13, b = round % 7 == 0 ? h + 3 : next() % 13, passes = 1 + next() % 3;
+      Pixels img(size_t(w) * h);
+      for (uint32_t& p : img) {
+        const uint32_t r = next();
+        const uint32_t al = (r >> 24) % 3 == 0 ? 255 : (r >> 24) % 3 == 1 ? 0 : r >> 24;
+        p = al << 24 | (r & 0xFFFFFF);
+      }
+      Pixels want = img;
+      for (int p = 0; p < passes; ++p) want = BoxReference(want, w, h, std::min(a, w), std::min(b, h));
+      const int dw = round % 3 == 0 ? std::max(1, w - 5) : w + (round % 3 == 1 ? 2 : 0), dh = round % 5 == 0 ? std::max(1, h / 2) : h;
+      VelHandle s = Make(w, h, img);
+      VelHandle d = round % 4 == 0 && dw == w && dh == h ? s : Make(dw, dh, Pixels(size_t(dw) * dh, 0x11111111));
+      ASSERT_EQ(VelBoxBlurFilter(d, s, a, b, passes), 1);
+      const Pixels got = Get(d);
+      int wrong = 0;
+      for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x)
+          wrong += got[size_t(y) * dw + x] != (x < w && y < h ? want[size_t(y) * w + x] : 0x11111111u);
+      EXPECT_EQ(wrong, 0) << "threads " << threads << " round " << round << ": " << w << "x" << h << " a " << a << " b " << b
+                          << " passes " << passes << " target " << dw << "x" << dh << (d == s ? " (in place)" : "");
+      if (d != s) VelSpriteRelease(render_, d);
+      VelSpriteRelease(render_, s);
+    }
+  }
+  VelRenderSetThreads(0);
 }
 
 TEST_F(Filter, GaussianKeepsAUniformPictureAndSpreadsAnImpulseSymmetrically) {

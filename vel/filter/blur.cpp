@@ -12,6 +12,7 @@
 
 #include "vel/core/handle_table.h"
 #include "vel/filter/filter_internal.h"
+#include "vel/filter/unpremultiply_sse2.h"
 #include "vel/render/band_pool.h"
 
 using vel::render::Sprite;
@@ -107,14 +108,14 @@ inline uint32_t Narrow(__m128i q) {
 // blur costs more in page faults than the blur itself.
 struct Scratch {
   std::vector<uint8_t> bytes;
-  std::vector<uint32_t> pixels;
+  std::vector<uint32_t> pixels[2];
   uint8_t* Bytes(size_t n) {
     if (bytes.size() < n) bytes.resize(n);
     return bytes.data();
   }
-  uint32_t* Pixels(size_t n) {
-    if (pixels.size() < n) pixels.resize(n);
-    return pixels.data();
+  uint32_t* Pixels(int i, size_t n) {
+    if (pixels[i].size() < n) pixels[i].resize(n);
+    return pixels[i].data();
   }
 };
 Scratch& ThreadScratch() {
@@ -176,19 +177,22 @@ void BoxPassWide(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, c
   });
 }
 
-// floor((x + n/2) / n) for 16-bit sums as mulhi(x + n/2, m) >> shift, when such an m exists
-// (every n up to 201 and most above); n = 1 is the sum itself.
+// floor(s / n) for 16-bit sums s that already carry the n/2 of the rounding, as
+// mulhi(s, m) >> shift, when such an m exists (every n up to 201 and most above) and
+// 255 n + n/2 fits 16 bits; n = 1 is the sum itself.
 struct Divider16 {
   bool ok = false, identity = false;
-  __m128i m{}, half{};
+  __m128i m{};
   int shift = 0;
+  uint16_t half = 0;
   explicit Divider16(int n) {
+    half = static_cast<uint16_t>(n / 2);
     if (n == 1) {
       ok = identity = true;
       return;
     }
-    if (n > 257) return;  // 255 * n no longer fits 16 bits
     const uint64_t top = 255ull * n + n / 2;
+    if (top > 65535) return;
     for (int k = 16; k < 32; ++k) {
       const uint64_t mm = ((1ull << k) + n - 1) / n;
       if (mm >= 65536) break;
@@ -196,105 +200,143 @@ struct Divider16 {
       if ((mm * n - (1ull << k)) * top < (1ull << k)) {
         ok = true;
         m = _mm_set1_epi16(static_cast<short>(mm));
-        half = _mm_set1_epi16(static_cast<short>(n / 2));
         shift = k - 16;
         return;
       }
     }
   }
-  __m128i operator()(__m128i x) const {
-    if (identity) return x;
-    return _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(x, half), m), _mm_cvtsi32_si128(shift));
+  __m128i operator()(__m128i s) const {
+    if (identity) return s;
+    return _mm_srl_epi16(_mm_mulhi_epu16(s, m), _mm_cvtsi32_si128(shift));
   }
 };
 
-inline __m128i Widen16(const uint8_t* p) {
-  int v;
-  std::memcpy(&v, p, 4);
-  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+// What one band of the 16-bit box pass works in, kept by each thread between calls.
+struct BandScratch {
+  std::vector<uint8_t> padded;  // one premultiplied row with its clamped edges
+  std::vector<uint8_t> ring;    // the last rows blurred across
+  std::vector<uint16_t> sum;    // the column sums
+};
+BandScratch& ThreadBandScratch() {
+  thread_local BandScratch s;
+  return s;
 }
 
-void UnpremultiplyRowLut(const uint8_t* pm, uint32_t* out, int n) {
-  const AlphaTables& t = Tables();
-  for (int x = 0; x < n; ++x) {
-    const uint8_t* p = pm + size_t(x) * 4;
-    const uint8_t* row = t.unpremul[p[3]];
-    out[x] = uint32_t(p[3]) << 24 | uint32_t(row[p[2]]) << 16 | uint32_t(row[p[1]]) << 8 | row[p[0]];
+// One row across: p holds the premultiplied row after a + 1 copies of its first pixel and
+// before a + 4 of its last, so the window never needs clamping. out gets `cols` pixels rounded
+// up to 4. Four pixels a step: the window's running sum moves by the four differences
+// (entering minus leaving pixel), spread in the register as prefix sums.
+void BoxRow16(const uint8_t* p, int cols, int a, const Divider16 dx, uint8_t* out) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i acc = z;
+  for (int i = 1; i <= 2 * a + 1; ++i) {
+    int v;
+    std::memcpy(&v, p + size_t(i) * 4, 4);
+    acc = _mm_add_epi16(acc, _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), z));
+  }
+  // The window's sum for pixel x, with the rounding's n/2, in both halves.
+  __m128i s = _mm_add_epi16(_mm_unpacklo_epi64(acc, acc), _mm_set1_epi16(static_cast<short>(dx.half)));
+  const uint8_t* enter = p + size_t(2 * a + 2) * 4;
+  const uint8_t* leave = p + 4;
+  for (int x = 0; x < cols; x += 4) {
+    const __m128i ve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + size_t(x) * 4));
+    const __m128i vl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leave + size_t(x) * 4));
+    const __m128i d01 = _mm_sub_epi16(_mm_unpacklo_epi8(ve, z), _mm_unpacklo_epi8(vl, z));
+    const __m128i d23 = _mm_sub_epi16(_mm_unpackhi_epi8(ve, z), _mm_unpackhi_epi8(vl, z));
+    const __m128i t01 = _mm_add_epi16(d01, _mm_shuffle_epi32(d01, 0x4E));
+    const __m128i t23 = _mm_add_epi16(d23, _mm_shuffle_epi32(d23, 0x4E));
+    const __m128i s01 = _mm_add_epi16(s, _mm_slli_si128(d01, 8));  // sums for x, x + 1
+    const __m128i u = _mm_add_epi16(s, t01);
+    const __m128i s23 = _mm_add_epi16(u, _mm_slli_si128(d23, 8));  // x + 2, x + 3
+    s = _mm_add_epi16(u, t23);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(x) * 4), _mm_packus_epi16(dx(s01), dx(s23)));
   }
 }
 
-// One box pass with 16-bit sums (radii whose windows fit them); as BoxPassWide. tmp has 16
-// bytes to spare after its last row.
-void BoxPass16(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const Divider16& dx,
-               const Divider16& dy, const Target& t) {
-  const size_t stride = size_t(w) * 4;
-  // Rows go two at a time, one in each half of the register.
-  ForBands(h, [&](int y0, int y1) {
-    std::unique_ptr<uint8_t[]> rows(new uint8_t[stride * 2]);
-    for (int y = y0; y < y1; y += 2) {
-      const bool pair = y + 1 < y1;
-      uint8_t* p0 = rows.get();
-      uint8_t* p1 = pair ? rows.get() + stride : p0;
-      PremultiplyRow(in + size_t(y) * w, p0, w);
-      if (pair) PremultiplyRow(in + size_t(y + 1) * w, p1, w);
-      auto at = [&](int x) {
-        int v0, v1;
-        std::memcpy(&v0, p0 + size_t(x) * 4, 4);
-        std::memcpy(&v1, p1 + size_t(x) * 4, 4);
-        return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(v0), _mm_cvtsi32_si128(v1)), _mm_setzero_si128());
-      };
-      __m128i s = _mm_setzero_si128();
-      for (int k = -a; k <= a; ++k) s = _mm_add_epi16(s, at(std::clamp(k, 0, w - 1)));
-      uint8_t* out0 = tmp + y * stride;
-      uint8_t* out1 = pair ? out0 + stride : nullptr;
-      for (int x = 0; x < w; ++x) {
-        const __m128i q = dx(s);
-        const __m128i b8 = _mm_packus_epi16(q, q);
-        const int v0 = _mm_cvtsi128_si32(b8);
-        std::memcpy(out0 + size_t(x) * 4, &v0, 4);
-        if (out1) {
-          const int v1 = _mm_cvtsi128_si32(_mm_srli_si128(b8, 4));
-          std::memcpy(out1 + size_t(x) * 4, &v1, 4);
-        }
-        s = _mm_sub_epi16(_mm_add_epi16(s, at(std::min(x + a + 1, w - 1))), at(std::max(x - a, 0)));
-      }
+// One output row down the columns: the column sums (with the rounding's n/2) to straight
+// pixels, then the sums moved one row on (enter row in, leave row out) unless enter is null.
+void BoxColumns16(uint16_t* sum, size_t stride, const uint8_t* enter, const uint8_t* leave, const Divider16 dy,
+                  uint32_t* out, int cols) {
+  const __m128i z = _mm_setzero_si128();
+  for (size_t j = 0; j < stride; j += 16) {
+    __m128i* lo = reinterpret_cast<__m128i*>(sum + j);
+    __m128i* hi = reinterpret_cast<__m128i*>(sum + j + 8);
+    const __m128i slo = _mm_loadu_si128(lo), shi = _mm_loadu_si128(hi);
+    const __m128i px = UnpremultiplyPixels4(_mm_packus_epi16(dy(slo), dy(shi)));
+    const int x = static_cast<int>(j / 4);
+    if (x + 4 <= cols) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), px);
+    } else {
+      alignas(16) uint32_t last[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(last), px);
+      std::memcpy(out + x, last, size_t(cols - x) * 4);
     }
-  });
-  const size_t lanes = (stride + 7) & ~size_t(7);
-  ForBands(std::min(h, t.oh), [&](int y0, int y1) {
-    std::vector<uint16_t> sum(lanes, 0);
-    std::unique_ptr<uint8_t[]> pm(new uint8_t[lanes]);
+    if (!enter) continue;
+    const __m128i ve = _mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + j));
+    const __m128i vl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(leave + j));
+    _mm_storeu_si128(lo, _mm_sub_epi16(_mm_add_epi16(slo, _mm_unpacklo_epi8(ve, z)), _mm_unpacklo_epi8(vl, z)));
+    _mm_storeu_si128(hi, _mm_sub_epi16(_mm_add_epi16(shi, _mm_unpackhi_epi8(ve, z)), _mm_unpackhi_epi8(vl, z)));
+  }
+}
+
+// One box pass with 16-bit sums (radii whose windows fit them), across then down in one sweep
+// per band: each band keeps only the rows its column window spans, so nothing leaves the
+// cache between the two directions. in and t.px must not overlap.
+void BoxPass16(const uint32_t* in, int w, int h, int a, int b, const Divider16& dx, const Divider16& dy,
+               const Target& t) {
+  const int oh = std::min(h, t.oh), cols = std::min(w, t.ow);
+  if (oh <= 0 || cols <= 0) return;
+  const int cols4 = (cols + 3) & ~3;
+  const size_t stride = size_t(cols4) * 4;
+  const int ring_rows = std::min(2 * b + 2, h);
+  // Bands are few and tall: each starts by blurring the 2b rows above and below it again.
+  const int threads = render::PoolThreads();
+  int band_rows = oh;
+  if (threads > 1) band_rows = std::max({kBandRows, 4 * b, (oh + 2 * threads - 1) / (2 * threads)});
+  const int bands = (oh + band_rows - 1) / band_rows;
+  render::ParallelFor(bands, [&](int band) {
+    const int y0 = band * band_rows, y1 = std::min(oh, y0 + band_rows);
+    BandScratch& s = ThreadBandScratch();
+    s.padded.resize((size_t(w) + 2 * a + 5) * 4);
+    s.ring.resize(stride * ring_rows);
+    s.sum.resize(stride);
+    uint8_t* const pad = s.padded.data();
+    uint8_t* const body = pad + size_t(a + 1) * 4;
+    auto row = [&](int r) { return s.ring.data() + stride * size_t(r % ring_rows); };
+    auto blur_row = [&](int r) {
+      PremultiplyRow(in + size_t(r) * w, body, w);
+      for (int k = 0; k <= a; ++k) std::memcpy(pad + size_t(k) * 4, body, 4);
+      for (int k = 0; k < a + 4; ++k) std::memcpy(body + size_t(w + k) * 4, body + size_t(w - 1) * 4, 4);
+      BoxRow16(pad, cols, a, dx, row(r));
+    };
+    // The column window of y0: rows y0 - b .. y0 + b, clamped, with the rounding's n/2.
+    for (int r = std::max(0, y0 - b); r <= std::min(h - 1, y0 + b); ++r) blur_row(r);
+    uint16_t* const sum = s.sum.data();
+    std::fill(sum, sum + stride, dy.half);
     const __m128i z = _mm_setzero_si128();
     for (int i = y0 - b; i <= y0 + b; ++i) {
-      const uint8_t* r = tmp + size_t(std::clamp(i, 0, h - 1)) * stride;
-      for (size_t j = 0; j < lanes; j += 8) {
-        __m128i* sp = reinterpret_cast<__m128i*>(sum.data() + j);
-        const __m128i v = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(r + j)), z);
-        _mm_storeu_si128(sp, _mm_add_epi16(_mm_loadu_si128(sp), v));
+      const uint8_t* r = row(std::clamp(i, 0, h - 1));
+      for (size_t j = 0; j < stride; j += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + j));
+        __m128i* lo = reinterpret_cast<__m128i*>(sum + j);
+        __m128i* hi = reinterpret_cast<__m128i*>(sum + j + 8);
+        _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(v, z)));
+        _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(v, z)));
       }
     }
-    const int ow = std::min(w, t.ow);
     for (int y = y0; y < y1; ++y) {
-      const uint8_t* add = tmp + size_t(std::min(y + b + 1, h - 1)) * stride;
-      const uint8_t* sub = tmp + size_t(std::max(y - b, 0)) * stride;
-      for (size_t j = 0; j < lanes; j += 8) {
-        __m128i* sp = reinterpret_cast<__m128i*>(sum.data() + j);
-        const __m128i cur = _mm_loadu_si128(sp);
-        const __m128i q = dy(cur);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(pm.get() + j), _mm_packus_epi16(q, q));
-        const __m128i va = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(add + j)), z);
-        const __m128i vs = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sub + j)), z);
-        _mm_storeu_si128(sp, _mm_sub_epi16(_mm_add_epi16(cur, va), vs));
-      }
-      UnpremultiplyRowLut(pm.get(), t.px + size_t(y) * t.pitch, ow);
+      const bool more = y + 1 < y1;
+      if (more && y + b + 1 <= h - 1) blur_row(y + b + 1);
+      BoxColumns16(sum, stride, more ? row(std::min(y + b + 1, h - 1)) : nullptr, row(std::max(y - b, 0)), dy,
+                   t.px + size_t(y) * t.pitch, cols);
     }
   });
 }
 
-void BoxPass(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, const Target& t) {
+void BoxPass(const uint32_t* in, Scratch& s, int w, int h, int a, int b, const Target& t) {
   const Divider16 dx(2 * a + 1), dy(2 * b + 1);
-  if (dx.ok && dy.ok) BoxPass16(in, tmp, w, h, a, b, dx, dy, t);
-  else BoxPassWide(in, tmp, w, h, a, b, t);
+  if (dx.ok && dy.ok) BoxPass16(in, w, h, a, b, dx, dy, t);
+  else BoxPassWide(in, s.Bytes(size_t(w) * h * 4 + 16), w, h, a, b, t);
 }
 
 // 2r + 1 weights summing to 65536 (the rounding remainder on the centre); w[i] is tap i - r.
@@ -386,13 +428,22 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
 }  // namespace
 
 // The last pass writes straight into the target sprite (from (0, 0), clipped).
+// A pass reads rows below the ones it writes, so its input and output never share memory:
+// passes take turns between two scratch pictures, and one pass over src = dst reads a copy.
 void BoxBlurInto(const uint32_t* src, int w, int h, int a, int b, int passes, uint32_t* dst, int dw, int dh) {
   Scratch& s = ThreadScratch();
-  uint8_t* tmp = s.Bytes(size_t(w) * h * 4 + 16);
-  uint32_t* mid = passes > 1 ? s.Pixels(size_t(w) * h) : nullptr;
+  const size_t n = size_t(w) * h;
+  const uint32_t* in = src;
+  if (passes == 1 && src == dst) {
+    uint32_t* copy = s.Pixels(0, n);
+    std::memcpy(copy, src, n * 4);
+    in = copy;
+  }
   for (int p = 0; p < passes; ++p) {
-    const Target t = p + 1 == passes ? Target{dst, dw, dw, dh} : Target{mid, w, w, h};
-    BoxPass(p == 0 ? src : mid, tmp, w, h, a, b, t);
+    const bool last = p + 1 == passes;
+    uint32_t* out = last ? dst : s.Pixels(in == s.pixels[0].data() ? 1 : 0, n);
+    BoxPass(in, s, w, h, a, b, last ? Target{dst, dw, dw, dh} : Target{out, w, w, h});
+    in = out;
   }
 }
 
