@@ -348,9 +348,10 @@ TEST_F(SpriteTest, RepaintsMatchAFullFillWhateverWasWrittenBetween) {
       }
       case 3: {  // written inside a rect, told
         VelRect r = random_rect();
+        const bool none = next(8) == 0;  // nothing written: no rect
         uint32_t* px = VelSpriteLock(s, nullptr, nullptr);
-        write_inside(px, r, v);
-        VelSpriteUnlockRect(s, next(8) == 0 ? nullptr : &r);
+        if (!none) write_inside(px, r, v);
+        VelSpriteUnlockRect(s, none ? nullptr : &r);
         if (next(8) == 0) VelSpriteUnlockRect(s, nullptr);  // an unlock too many
         break;
       }
