@@ -582,8 +582,12 @@ int32_t AdvTextLayout(EngineContext* ctx, VelHandle sprite, const char* text, in
     p += n;
   }
 
+  if (L.pixels != nullptr) {
+    // Every write went through a font draw: the next clear of the sprite refills only those.
+    VelRect drawn{};
+    VelSpriteUnlockRect(sprite, VelFontGetDrawnRect(&drawn) ? &drawn : nullptr);
+  }
   VelFontEnd();
-  if (L.pixels != nullptr) VelSpriteUnlock(sprite);
   VelFontSetFontSize(fontSize);
   VelFontSetColor(colours[0], colours[1]);
   VelRect visible{0, 0, width + fontSize + TextSettings.nWidthOffset, L.penY + L.lineHeight + TextSettings.nHeightOffset};

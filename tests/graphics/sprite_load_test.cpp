@@ -1,5 +1,7 @@
 // The sprite loader: colour names, the extension order, forced skip, and its failure lines.
 #include <atomic>
+#include <fstream>
+#include <string>
 
 #include "graphics/sprite_load.h"
 #include "tests/graphics/graphics_fixture.h"
@@ -67,6 +69,26 @@ TEST_F(SpriteLoadTest, UnplayableMoviesAreNamedAndTheNextExtensionLoads) {
   int lines = 0;
   for (const auto& l : Logs()) lines += l.level == 16 && l.text.find("video: clip.mpg: ") != std::string::npos;
   EXPECT_EQ(lines, 1);
+}
+
+// Each picture name is tried as a movie first; FFmpeg (a hundred-odd libraries) is opened only
+// for a movie file that is there, so a game without movies never maps it.
+TEST_F(SpriteLoadTest, PicturesLoadWithoutOpeningTheMovieLibraries) {
+  auto mapped = [] {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find("libavformat") != std::string::npos) return true;
+    return false;
+  };
+  if (mapped()) GTEST_SKIP() << "an earlier test in this process played a movie";  // ctest runs each alone
+  Write("still.png", graphics_test::Png(3, 3, 0xFFFFFFFF));
+  EXPECT_EQ(VelSpriteGetWidth(Load("still")), 3);
+  EXPECT_FALSE(mapped());
+  Write("clip.mpg", {0, 0, 1, 0xBA});
+  Write("clip.png", graphics_test::Png(5, 5, 0xFFFFFFFF));
+  EXPECT_EQ(VelSpriteGetWidth(Load("clip")), 5);
+  EXPECT_TRUE(mapped());
 }
 
 TEST_F(SpriteLoadTest, ForcedSkipMakesSizeOnlySprites) {

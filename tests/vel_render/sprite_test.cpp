@@ -1,8 +1,10 @@
 // Sprite handles, attributes and the saved sprite description.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "tests/vel_render/render_test_util.h"
 
@@ -303,6 +305,84 @@ TEST_F(SpriteTest, OptionsFormASetWhateverTheOrder) {
   VelSpriteSetOption(a, 0);
   VelSpriteGetInfo(a, &ia);
   EXPECT_EQ(ia.dwWord[25] | ia.dwWord[26], 0u);
+}
+
+// A whole-image paint refills only what was written since the last one when the writers said
+// where they wrote; random paints, locks and pixel writes against a plain copy of the pixels.
+TEST_F(SpriteTest, RepaintsMatchAFullFillWhateverWasWrittenBetween) {
+  constexpr int W = 40, H = 24;
+  VelHandle s = VelSpriteCreate(render_, W, H, 10);
+  ASSERT_NE(s, 0u);
+  std::vector<uint32_t> model(W * H, 0);
+  uint32_t seed = 12345;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  const uint32_t colours[] = {0, 0x80102030u};
+  auto random_rect = [&] {
+    int x0 = static_cast<int>(next(W + 8)) - 4, y0 = static_cast<int>(next(H + 8)) - 4;
+    return VelRect{x0, y0, x0 + static_cast<int>(next(W)), y0 + static_cast<int>(next(H))};
+  };
+  auto write_inside = [&](uint32_t* px, const VelRect& r, uint32_t v) {
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, H); ++y)
+      for (int x = std::max(r.left, 0); x < std::min(r.right, W); ++x) px[y * W + x] = model[y * W + x] = v;
+  };
+  for (int step = 0; step < 600; ++step) {
+    const uint32_t v = 0xFF000000u | (static_cast<uint32_t>(step) * 2654435761u >> 8);
+    switch (next(6)) {
+      case 0:
+      case 1: {  // whole paint, mostly the same colour
+        uint32_t c = colours[next(4) == 0 ? 1 : 0];
+        VelSpritePaint(s, nullptr, c);
+        std::fill(model.begin(), model.end(), c);
+        break;
+      }
+      case 2: {  // a box painted
+        VelRect r = random_rect();
+        VelPaintRect box{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        uint32_t c = next(2) ? colours[next(2)] : v;
+        VelSpritePaint(s, &box, c);
+        write_inside(std::vector<uint32_t>(W * H).data(), r, c);
+        break;
+      }
+      case 3: {  // written inside a rect, told
+        VelRect r = random_rect();
+        const bool none = next(8) == 0;  // nothing written: no rect
+        uint32_t* px = VelSpriteLock(s, nullptr, nullptr);
+        if (!none) write_inside(px, r, v);
+        VelSpriteUnlockRect(s, none ? nullptr : &r);
+        if (next(8) == 0) VelSpriteUnlockRect(s, nullptr);  // an unlock too many
+        break;
+      }
+      case 4: {  // written anywhere, plain unlock; or a second lock inside the told one
+        VelRect r = random_rect(), any{0, 0, W, H};
+        uint32_t* px = VelSpriteLock(s, nullptr, nullptr);
+        bool nested = next(2);
+        if (nested) {
+          uint32_t* again = VelSpriteLock(s, nullptr, nullptr);
+          write_inside(again, VelRect{static_cast<int>(next(W)), static_cast<int>(next(H)), W, H}, v ^ 1);
+          VelSpriteUnlock(s);
+        }
+        write_inside(px, nested ? r : any, v);
+        if (nested)
+          VelSpriteUnlockRect(s, &r);
+        else
+          VelSpriteUnlock(s);
+        break;
+      }
+      case 5: {
+        int x = static_cast<int>(next(W)), y = static_cast<int>(next(H));
+        VelSetPixel(s, x, y, v);
+        model[y * W + x] = v;
+        break;
+      }
+    }
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x)
+        ASSERT_EQ(VelGetPixel(s, x, y), model[y * W + x]) << "step " << step << " at " << x << "," << y;
+  }
+  VelSpriteRelease(render_, s);
 }
 
 TEST_F(SpriteTest, RenderUninitReleasesWhatIsLeft) {

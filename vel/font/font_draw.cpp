@@ -239,6 +239,13 @@ int DrawLine(uint32_t* pixels, const uint8_t* p, int x, int y, int lock_w, int l
   int bw = pen + step, bh = size + step;
   st.rcLast = VelRect{x, y, x + bw, y + bh};
   st.bHasRect = true;
+  if (!st.bHasDrawn) {
+    st.rcDrawn = st.rcLast;
+    st.bHasDrawn = true;
+  } else {
+    st.rcDrawn = VelRect{std::min(st.rcDrawn.left, x), std::min(st.rcDrawn.top, y),
+                         std::max(st.rcDrawn.right, x + bw), std::max(st.rcDrawn.bottom, y + bh)};
+  }
   if (bw <= 0 || items.empty()) return 1;
   // Nothing of the box inside the lock: done.
   if (lock_w <= 0 || lock_h <= 0 || x >= lock_w || y >= lock_h || x + bw <= 0 || y + bh <= 0) return 1;
@@ -391,7 +398,8 @@ VEL_API void VelFontGetColor(uint32_t* colour, uint32_t* edge) {
 }
 VEL_API void VelFontBegin() {
   Lock lock(vel::font::Mutex());
-  ++State().nBeginDepth;
+  // A nested begin keeps the union: the outer caller's draws are still in it.
+  if (State().nBeginDepth++ == 0) State().bHasDrawn = false;
   State().bHasRect = false;
 }
 VEL_API void VelFontEnd() {
@@ -425,6 +433,12 @@ VEL_API int VelFontGetDrawTextRect(VelRect* out) {
   Lock lock(vel::font::Mutex());
   if (!State().bHasRect || out == nullptr) return 0;
   *out = State().rcLast;
+  return 1;
+}
+VEL_API int VelFontGetDrawnRect(VelRect* out) {
+  Lock lock(vel::font::Mutex());
+  if (!State().bHasDrawn || out == nullptr) return 0;
+  *out = State().rcDrawn;
   return 1;
 }
 VEL_API int VelDrawTextStepX(int effect) { return vel::font::EffectStep(effect); }

@@ -23,6 +23,8 @@ struct FontState {
   int nBeginDepth = 0;
   bool bHasRect = false;
   VelRect rcLast{};
+  bool bHasDrawn = false;  // since the outermost VelFontBegin
+  VelRect rcDrawn{};
 };
 FontState& State();
 

@@ -76,7 +76,16 @@ struct Sprite {
   int DisplayH() const { return rcSource.bottom - rcSource.top; }
   int StrideW() const { return bStrideSet ? nStrideW : DisplayW(); }
   int StrideH() const { return bStrideSet ? nStrideH : DisplayH(); }
+  // Paint tracking: while qwPaintVersion == qwPixelVersion, every pixel outside rcWritten is
+  // dwPaint, so a whole-image paint in that colour refills rcWritten only (a text sprite is
+  // cleared every line and written in a corner of it).
+  uint64_t qwPaintVersion = 0;
+  uint32_t dwPaint = 0;
+  VelRect rcWritten{};
+  uint64_t qwLockPaint = 0;  // the version at a lock taken while the paint held, else 0
+
   void Touch() { ++qwPixelVersion; }
+  bool PaintHeld() const { return qwPaintVersion != 0 && qwPaintVersion == qwPixelVersion; }
 };
 
 HandleTable<Sprite>& Sprites();

@@ -16,12 +16,37 @@ VEL_API uint32_t* VelSpriteLock(VelHandle sprite, int* width, int* height) {
   // Writes through the pointer show at the next composition even when no unlock follows
   // (the pixel cache is renewed by the unlock).
   s->bMarked = true;
+  // Writes may go anywhere from now: the paint holds again only through VelSpriteUnlockRect,
+  // and only when no other lock came between.
+  s->qwLockPaint = s->PaintHeld() ? s->qwPixelVersion : 0;
+  s->qwPaintVersion = 0;
   return s->pixels.data();
 }
 
 VEL_API void VelSpriteUnlock(VelHandle sprite) {
   VEL_RESOLVE(s, Sprites(), sprite, );
+  s->qwLockPaint = 0;
   s->Touch();
+}
+
+VEL_API void VelSpriteUnlockRect(VelHandle sprite, const VelRect* written) {
+  VEL_RESOLVE(s, Sprites(), sprite, );
+  const bool held = s->qwLockPaint != 0 && s->qwLockPaint == s->qwPixelVersion;
+  s->qwLockPaint = 0;
+  s->Touch();
+  if (!held) return;
+  if (written != nullptr) {
+    VelRect w{std::max(written->left, 0), std::max(written->top, 0), std::min(written->right, s->nImageW),
+              std::min(written->bottom, s->nImageH)};
+    if (w.left < w.right && w.top < w.bottom) {
+      VelRect& r = s->rcWritten;
+      r = r.left < r.right && r.top < r.bottom
+              ? VelRect{std::min(r.left, w.left), std::min(r.top, w.top), std::max(r.right, w.right),
+                        std::max(r.bottom, w.bottom)}
+              : w;
+    }
+  }
+  s->qwPaintVersion = s->qwPixelVersion;
 }
 
 VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t argb) {
@@ -35,11 +60,34 @@ VEL_API void VelSpritePaint(VelHandle sprite, const VelPaintRect* box, uint32_t 
     y1 = std::min<int64_t>(static_cast<int64_t>(box->y) + box->h, s->nImageH);
   }
   if (x0 >= x1 || y0 >= y1) return;
+  const bool whole = x0 == 0 && y0 == 0 && x1 == s->nImageW && y1 == s->nImageH;
+  const bool held = s->PaintHeld();
+  if (whole && held && argb == s->dwPaint) {
+    // Everything else holds this colour already.
+    const VelRect& r = s->rcWritten;
+    if (r.left >= r.right || r.top >= r.bottom) return;  // nothing changes
+    x0 = r.left, y0 = r.top, x1 = r.right, y1 = r.bottom;
+  }
   for (int64_t y = y0; y < y1; ++y) {
     uint32_t* row = s->pixels.data() + y * s->nImageW;
     std::fill(row + x0, row + x1, argb);
   }
   s->Touch();
+  if (whole) {
+    s->dwPaint = argb;
+    s->rcWritten = VelRect{};
+    s->qwPaintVersion = s->qwPixelVersion;
+  } else if (held) {
+    if (argb != s->dwPaint) {
+      VelRect& r = s->rcWritten;
+      const VelRect b{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+      r = r.left < r.right && r.top < r.bottom
+              ? VelRect{std::min(r.left, b.left), std::min(r.top, b.top), std::max(r.right, b.right),
+                        std::max(r.bottom, b.bottom)}
+              : b;
+    }
+    s->qwPaintVersion = s->qwPixelVersion;
+  }
 }
 
 VEL_API void VelSpriteBackBafferCopy(VelHandle sprite) {

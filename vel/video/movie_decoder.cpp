@@ -4,15 +4,7 @@
 // takes pictures and the mixer takes samples, each by movie time.
 #include "vel/video/movie_decoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mem.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "vel/video/ffmpeg_lib.h"
 
 #include <algorithm>
 #include <atomic>
@@ -79,8 +71,8 @@ void AvLog(void*, int level, const char* fmt, va_list ap) {
 void GlobalSetup() {
   static std::once_flag once;
   std::call_once(once, [] {
-    av_log_set_callback(AvLog);
-    av_max_alloc(128u * 1024 * 1024);
+    Ff().av_log_set_callback(AvLog);
+    Ff().av_max_alloc(128u * 1024 * 1024);
   });
 }
 
@@ -90,7 +82,7 @@ bool SizeOk(int w, int h) {
 
 std::string AvErr(int e) {
   char b[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(e, b, sizeof b);
+  Ff().av_strerror(e, b, sizeof b);
   return b;
 }
 
@@ -104,8 +96,8 @@ struct Io {
   Clock::time_point deadline{};
   ~Io() {
     if (avio) {
-      av_freep(&avio->buffer);
-      avio_context_free(&avio);
+      Ff().av_freep(&avio->buffer);
+      Ff().avio_context_free(&avio);
     }
     if (fd >= 0) VelFileClose(fd);
   }
@@ -154,33 +146,36 @@ struct Media {
   double interval_ms = 40;
   int64_t duration_ms = 0;
   ~Media() {
-    avcodec_free_context(&vdec);
-    avcodec_free_context(&adec);
-    if (fmt) avformat_close_input(&fmt);  // frees the context; pb is ours
+    if (!FfmpegLoaded()) return;  // nothing was allocated
+    Ff().avcodec_free_context(&vdec);
+    Ff().avcodec_free_context(&adec);
+    if (fmt) Ff().avformat_close_input(&fmt);  // frees the context; pb is ours
   }
 };
 
 // Missing: no file (nothing logged by callers). Bad: *why.
 OpenResult OpenMedia(const char* path, bool with_decoders, Media* m, std::string* why) {
-  GlobalSetup();
   if (m->io.mem == nullptr) {
     if (path == nullptr || *path == 0) return OpenResult::kMissing;
     m->io.fd = VelFileCreate(path, nullptr);
     if (m->io.fd < 0) return OpenResult::kMissing;
     m->io.size = VelFileSize(m->io.fd);
   }
-  auto* buf = static_cast<uint8_t*>(av_malloc(kAvioBuffer));
+  // Only a movie that is there opens FFmpeg: image loads try the movie name first.
+  if (!FfmpegLoad(why)) return OpenResult::kBad;
+  GlobalSetup();
+  auto* buf = static_cast<uint8_t*>(Ff().av_malloc(kAvioBuffer));
   if (buf == nullptr) {
     *why = "out of memory";
     return OpenResult::kBad;
   }
-  m->io.avio = avio_alloc_context(buf, kAvioBuffer, 0, &m->io, Io::Read, nullptr, Io::Seek);
+  m->io.avio = Ff().avio_alloc_context(buf, kAvioBuffer, 0, &m->io, Io::Read, nullptr, Io::Seek);
   if (m->io.avio == nullptr) {
-    av_free(buf);
+    Ff().av_free(buf);
     *why = "out of memory";
     return OpenResult::kBad;
   }
-  m->fmt = avformat_alloc_context();
+  m->fmt = Ff().avformat_alloc_context();
   if (m->fmt == nullptr) {
     *why = "out of memory";
     return OpenResult::kBad;
@@ -192,10 +187,10 @@ OpenResult OpenMedia(const char* path, bool with_decoders, Media* m, std::string
   m->fmt->io_open = NoNestedOpen;
   m->fmt->interrupt_callback = AVIOInterruptCB{Io::Interrupt, &m->io};
   AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "protocol_whitelist", "", 0);
+  Ff().av_dict_set(&opts, "protocol_whitelist", "", 0);
   m->io.Arm();
-  int r = avformat_open_input(&m->fmt, nullptr, nullptr, &opts);
-  av_dict_free(&opts);
+  int r = Ff().avformat_open_input(&m->fmt, nullptr, nullptr, &opts);
+  Ff().av_dict_free(&opts);
   if (r < 0) {
     m->fmt = nullptr;  // freed by the failed open
     *why = "not a movie (" + AvErr(r) + ")";
@@ -206,13 +201,13 @@ OpenResult OpenMedia(const char* path, bool with_decoders, Media* m, std::string
     return OpenResult::kBad;
   }
   m->io.Arm();
-  r = avformat_find_stream_info(m->fmt, nullptr);
+  r = Ff().avformat_find_stream_info(m->fmt, nullptr);
   if (r < 0) {
     *why = "no stream information (" + AvErr(r) + ")";
     return OpenResult::kBad;
   }
   const AVCodec* vc = nullptr;
-  m->vidx = av_find_best_stream(m->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &vc, 0);
+  m->vidx = Ff().av_find_best_stream(m->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &vc, 0);
   if (m->vidx < 0 || vc == nullptr) {
     *why = m->vidx == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video" : "no video stream";
     return OpenResult::kBad;
@@ -227,29 +222,29 @@ OpenResult OpenMedia(const char* path, bool with_decoders, Media* m, std::string
   if (fr.num > 0 && fr.den > 0) m->interval_ms = std::clamp(1000.0 * fr.den / fr.num, 1.0, 1000.0);
   m->duration_ms = m->fmt->duration > 0 ? m->fmt->duration / 1000 : 0;
   if (!with_decoders) return OpenResult::kOk;
-  m->vdec = avcodec_alloc_context3(vc);
-  if (m->vdec == nullptr || avcodec_parameters_to_context(m->vdec, vs->codecpar) < 0) {
+  m->vdec = Ff().avcodec_alloc_context3(vc);
+  if (m->vdec == nullptr || Ff().avcodec_parameters_to_context(m->vdec, vs->codecpar) < 0) {
     *why = "out of memory";
     return OpenResult::kBad;
   }
   m->vdec->thread_count = 1;
-  r = avcodec_open2(m->vdec, vc, nullptr);
+  r = Ff().avcodec_open2(m->vdec, vc, nullptr);
   if (r < 0) {
     *why = "video decoder refused (" + AvErr(r) + ")";
     return OpenResult::kBad;
   }
   const AVCodec* ac = nullptr;
-  int aidx = av_find_best_stream(m->fmt, AVMEDIA_TYPE_AUDIO, -1, m->vidx, &ac, 0);
+  int aidx = Ff().av_find_best_stream(m->fmt, AVMEDIA_TYPE_AUDIO, -1, m->vidx, &ac, 0);
   if (aidx >= 0 && ac != nullptr) {
-    m->adec = avcodec_alloc_context3(ac);
-    if (m->adec && avcodec_parameters_to_context(m->adec, m->fmt->streams[aidx]->codecpar) >= 0) {
+    m->adec = Ff().avcodec_alloc_context3(ac);
+    if (m->adec && Ff().avcodec_parameters_to_context(m->adec, m->fmt->streams[aidx]->codecpar) >= 0) {
       m->adec->thread_count = 1;
-      if (avcodec_open2(m->adec, ac, nullptr) >= 0 && m->adec->sample_rate > 0 && m->adec->sample_rate <= 384000 &&
+      if (Ff().avcodec_open2(m->adec, ac, nullptr) >= 0 && m->adec->sample_rate > 0 && m->adec->sample_rate <= 384000 &&
           m->adec->ch_layout.nb_channels > 0 && m->adec->ch_layout.nb_channels <= 8) {
         m->aidx = aidx;
       }
     }
-    if (m->aidx < 0) avcodec_free_context(&m->adec);  // the movie plays without its sound
+    if (m->aidx < 0) Ff().avcodec_free_context(&m->adec);  // the movie plays without its sound
   }
   for (unsigned i = 0; i < m->fmt->nb_streams; ++i)
     if (static_cast<int>(i) != m->vidx && static_cast<int>(i) != m->aidx) m->fmt->streams[i]->discard = AVDISCARD_ALL;
@@ -321,13 +316,14 @@ struct Decoder::Impl {
   uint32_t decoded = 0;
 
   ~Impl() {
-    for (AVPacket* p : vq) av_packet_free(&p);
-    for (AVPacket* p : aq) av_packet_free(&p);
-    av_frame_free(&cand);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    sws_freeContext(sws);
-    swr_free(&swr);
+    if (!FfmpegLoaded()) return;  // nothing was allocated
+    for (AVPacket* p : vq) Ff().av_packet_free(&p);
+    for (AVPacket* p : aq) Ff().av_packet_free(&p);
+    Ff().av_frame_free(&cand);
+    Ff().av_frame_free(&frame);
+    Ff().av_packet_free(&pkt);
+    Ff().sws_freeContext(sws);
+    Ff().swr_free(&swr);
   }
 
   size_t RingCap() const { return ring.size() / 2; }
@@ -351,8 +347,8 @@ struct Decoder::Impl {
       std::fill(px.begin(), px.end(), 0xFF000000u);
     }
     if (sws == nullptr || sws_w != f->width || sws_h != f->height || sws_fmt != f->format) {
-      sws_freeContext(sws);
-      sws = sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), dw, dh, AV_PIX_FMT_BGRA,
+      Ff().sws_freeContext(sws);
+      sws = Ff().sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), dw, dh, AV_PIX_FMT_BGRA,
                            SWS_BILINEAR, nullptr, nullptr, nullptr);
       if (sws == nullptr) return false;
       sws_w = f->width;
@@ -362,13 +358,13 @@ struct Decoder::Impl {
       if (f->colorspace == AVCOL_SPC_FCC) cs = SWS_CS_FCC;
       if (f->colorspace == AVCOL_SPC_SMPTE240M) cs = SWS_CS_SMPTE240M;
       int src_full = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
-      sws_setColorspaceDetails(sws, sws_getCoefficients(cs), src_full, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+      Ff().sws_setColorspaceDetails(sws, Ff().sws_getCoefficients(cs), src_full, Ff().sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                                1 << 16, 1 << 16);
     }
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(px.data() + static_cast<size_t>(dy) * out_w + dx), nullptr, nullptr,
                        nullptr};
     int stride[4] = {out_w * 4, 0, 0, 0};
-    sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
+    Ff().sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);
     return true;
   }
 
@@ -378,7 +374,7 @@ struct Decoder::Impl {
     if (ts == AV_NOPTS_VALUE) {
       ft = *last == INT64_MIN ? 0 : *last + static_cast<int64_t>(step_ms);
     } else {
-      ft = av_rescale_q(ts, tb, AVRational{1, 1000}) - start_us / 1000 + *shift;
+      ft = Ff().av_rescale_q(ts, tb, AVRational{1, 1000}) - start_us / 1000 + *shift;
     }
     if (*last != INT64_MIN) {
       if (ft - *last > kJumpMs) {  // a jump: one interval on from the last
@@ -432,14 +428,14 @@ struct Decoder::Impl {
   void Seek(int64_t ft) {
     int64_t ts = start_us + ft * 1000;
     m.io.Arm();
-    if (av_seek_frame(m.fmt, -1, ts, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (Ff().av_seek_frame(m.fmt, -1, ts, AVSEEK_FLAG_BACKWARD) < 0) {
       m.io.Arm();
-      avformat_seek_file(m.fmt, -1, INT64_MIN, ts, ts, 0);
+      Ff().avformat_seek_file(m.fmt, -1, INT64_MIN, ts, ts, 0);
     }
-    avcodec_flush_buffers(m.vdec);
-    if (m.adec) avcodec_flush_buffers(m.adec);
-    for (AVPacket* p : vq) av_packet_free(&p);
-    for (AVPacket* p : aq) av_packet_free(&p);
+    Ff().avcodec_flush_buffers(m.vdec);
+    if (m.adec) Ff().avcodec_flush_buffers(m.adec);
+    for (AVPacket* p : vq) Ff().av_packet_free(&p);
+    for (AVPacket* p : aq) Ff().av_packet_free(&p);
     vq.clear();
     aq.clear();
     pkt_bytes = 0;
@@ -458,8 +454,8 @@ struct Decoder::Impl {
     no_picture_packets = 0;
     int64_t ft = FrameFt(f, m.fmt->streams[m.vidx]->time_base, &v_last_ft, &v_shift, m.interval_ms);
     if (ft < drop_below_ft) {
-      av_frame_unref(cand);
-      av_frame_ref(cand, f);
+      Ff().av_frame_unref(cand);
+      Ff().av_frame_ref(cand, f);
       cand_set = true;
       return true;
     }
@@ -485,20 +481,20 @@ struct Decoder::Impl {
                          1000.0 * f->nb_samples / std::max(1, f->sample_rate));
     if (swr == nullptr) {
       AVChannelLayout stereo;
-      av_channel_layout_default(&stereo, 2);
-      if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, rate, &m.adec->ch_layout,
+      Ff().av_channel_layout_default(&stereo, 2);
+      if (Ff().swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, rate, &m.adec->ch_layout,
                               static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
-          swr_init(swr) < 0) {
-        swr_free(&swr);
+          Ff().swr_init(swr) < 0) {
+        Ff().swr_free(&swr);
         return true;  // the movie goes on silently
       }
     }
-    int cap = swr_get_out_samples(swr, f->nb_samples);
+    int cap = Ff().swr_get_out_samples(swr, f->nb_samples);
     if (cap <= 0) return true;
     abuf.resize(static_cast<size_t>(cap) * 2);
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(abuf.data())};
     lock.unlock();
-    int n = swr_convert(swr, out, cap, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    int n = Ff().swr_convert(swr, out, cap, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
     lock.lock();
     if (Changed()) return false;
     if (n <= 0) return true;
@@ -540,7 +536,7 @@ struct Decoder::Impl {
   // Sends a packet (nullptr: flush) to a decoder and handles what comes out. Lock held.
   bool Feed(std::unique_lock<std::mutex>& lock, AVCodecContext* dec, AVPacket* p, bool video) {
     lock.unlock();
-    int r = avcodec_send_packet(dec, p);
+    int r = Ff().avcodec_send_packet(dec, p);
     lock.lock();
     if (Changed()) return false;
     if (r < 0 && r != AVERROR(EAGAIN) && r != AVERROR_EOF) return true;  // a damaged packet: skipped
@@ -553,11 +549,11 @@ struct Decoder::Impl {
     }
     for (;;) {
       lock.unlock();
-      r = avcodec_receive_frame(dec, frame);
+      r = Ff().avcodec_receive_frame(dec, frame);
       lock.lock();
       if (r < 0) return !Changed();
       bool ok = video ? OnPicture(lock, frame) : OnAudio(lock, frame);
-      av_frame_unref(frame);
+      Ff().av_frame_unref(frame);
       if (!ok || Changed()) return false;
       if (finished) return false;
     }
@@ -594,7 +590,7 @@ struct Decoder::Impl {
         vq.pop_front();
         pkt_bytes -= static_cast<size_t>(p->size);
         Feed(lock, m.vdec, p, true);
-        av_packet_free(&p);
+        Ff().av_packet_free(&p);
         continue;
       }
       if (audio_room && !aq.empty()) {
@@ -602,17 +598,17 @@ struct Decoder::Impl {
         aq.pop_front();
         pkt_bytes -= static_cast<size_t>(p->size);
         Feed(lock, m.adec, p, false);
-        av_packet_free(&p);
+        Ff().av_packet_free(&p);
         continue;
       }
       bool want = !eof && pkt_bytes < kMaxPacketBytes && ((pic_room && vq.empty()) || (audio_room && aq.empty()));
       if (want) {
         lock.unlock();
         m.io.Arm();
-        int r = av_read_frame(m.fmt, pkt);
+        int r = Ff().av_read_frame(m.fmt, pkt);
         lock.lock();
         if (Changed()) {
-          av_packet_unref(pkt);
+          Ff().av_packet_unref(pkt);
           continue;
         }
         if (r < 0) {
@@ -620,13 +616,13 @@ struct Decoder::Impl {
           continue;
         }
         if (pkt->stream_index == m.vidx || pkt->stream_index == m.aidx) {
-          AVPacket* c = av_packet_clone(pkt);
+          AVPacket* c = Ff().av_packet_clone(pkt);
           if (c) {
             pkt_bytes += static_cast<size_t>(c->size);
             (pkt->stream_index == m.vidx ? vq : aq).push_back(c);
           }
         }
-        av_packet_unref(pkt);
+        Ff().av_packet_unref(pkt);
         continue;
       }
       if (eof && vq.empty() && aq.empty() && !flushed) {
@@ -696,9 +692,9 @@ OpenResult Decoder::Open(const char* path, const OutputShape& shape, std::unique
   im.out_w = shape.width > 0 ? shape.width : vs->codecpar->width;
   im.out_h = shape.height > 0 ? shape.height : vs->codecpar->height;
   im.rate = OutputRate();
-  im.pkt = av_packet_alloc();
-  im.frame = av_frame_alloc();
-  im.cand = av_frame_alloc();
+  im.pkt = Ff().av_packet_alloc();
+  im.frame = Ff().av_frame_alloc();
+  im.cand = Ff().av_frame_alloc();
   if (!im.pkt || !im.frame || !im.cand) {
     *why = "out of memory";
     return OpenResult::kBad;
@@ -713,18 +709,18 @@ OpenResult Decoder::Open(const char* path, const OutputShape& shape, std::unique
   int packets = 0;
   while (!got && packets < 4 * kPacketsWithoutPicture) {
     im.m.io.Arm();
-    int rr = av_read_frame(im.m.fmt, im.pkt);
+    int rr = Ff().av_read_frame(im.m.fmt, im.pkt);
     bool flush = rr < 0;
     if (!flush && im.pkt->stream_index != im.m.vidx) {
-      av_packet_unref(im.pkt);
+      Ff().av_packet_unref(im.pkt);
       continue;
     }
     ++packets;
-    avcodec_send_packet(im.m.vdec, flush ? nullptr : im.pkt);
-    av_packet_unref(im.pkt);
-    if (avcodec_receive_frame(im.m.vdec, im.frame) >= 0) {
+    Ff().avcodec_send_packet(im.m.vdec, flush ? nullptr : im.pkt);
+    Ff().av_packet_unref(im.pkt);
+    if (Ff().avcodec_receive_frame(im.m.vdec, im.frame) >= 0) {
       got = im.Convert(im.frame, d->first_);
-      av_frame_unref(im.frame);
+      Ff().av_frame_unref(im.frame);
       if (!got) break;
     }
     if (flush) break;
@@ -900,25 +896,25 @@ int Decoder::DecodeBytes(const uint8_t* bytes, size_t size, int max_packets) {
   AVStream* vs = im->m.fmt->streams[im->m.vidx];
   im->out_w = vs->codecpar->width;
   im->out_h = vs->codecpar->height;
-  im->pkt = av_packet_alloc();
-  im->frame = av_frame_alloc();
+  im->pkt = Ff().av_packet_alloc();
+  im->frame = Ff().av_frame_alloc();
   if (!im->pkt || !im->frame) return 0;
   std::vector<uint32_t> px(static_cast<size_t>(im->out_w) * static_cast<size_t>(im->out_h));
   int pictures = 0;
   for (int n = 0; n < max_packets; ++n) {
     im->m.io.Arm();
-    int r = av_read_frame(im->m.fmt, im->pkt);
+    int r = Ff().av_read_frame(im->m.fmt, im->pkt);
     if (r < 0) break;
     AVCodecContext* dec = im->pkt->stream_index == im->m.vidx ? im->m.vdec
                           : im->pkt->stream_index == im->m.aidx ? im->m.adec
                                                                 : nullptr;
-    if (dec && avcodec_send_packet(dec, im->pkt) >= 0) {
-      while (avcodec_receive_frame(dec, im->frame) >= 0) {
+    if (dec && Ff().avcodec_send_packet(dec, im->pkt) >= 0) {
+      while (Ff().avcodec_receive_frame(dec, im->frame) >= 0) {
         if (dec == im->m.vdec && im->Convert(im->frame, px)) ++pictures;
-        av_frame_unref(im->frame);
+        Ff().av_frame_unref(im->frame);
       }
     }
-    av_packet_unref(im->pkt);
+    Ff().av_packet_unref(im->pkt);
   }
   return pictures;
 }

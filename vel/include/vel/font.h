@@ -57,6 +57,9 @@ VEL_API int VelFontDrawText(uint32_t* pixels, const char* text, int x, int y, in
 VEL_API int VelFontHasDrawTextRect();
 // The box of the last draw: {x, y, x + advances + E, y + size + E}. 0 (out untouched) when none.
 VEL_API int VelFontGetDrawTextRect(VelRect* out);
+// The union of the boxes of every draw since the outermost VelFontBegin (every pixel a draw
+// may have written lies inside). 0 (out untouched) when none.
+VEL_API int VelFontGetDrawnRect(VelRect* out);
 // E of an effect: {0, 2, 2, 4} for 0..3, else 0. A draw's right edge less this is where the
 // next glyph would start.
 VEL_API int VelDrawTextStepX(int effect);

@@ -149,6 +149,10 @@ VEL_API int VelSpriteSetInfo(VelHandle sprite, const VelSpriteInfo* info);
 // or under the render lock, as for the calls. Main thread or under the render lock.
 VEL_API uint32_t* VelSpriteLock(VelHandle sprite, int* width, int* height);
 VEL_API void VelSpriteUnlock(VelHandle sprite);
+// Unlock for a caller whose writes since its lock stayed inside *written (image pixels; null =
+// none): a later whole-image paint in the colour the sprite was last painted with then refills
+// only what was written since. Otherwise as VelSpriteUnlock.
+VEL_API void VelSpriteUnlockRect(VelHandle sprite, const VelRect* written);
 // Replaces the pixels of a box (clipped to the image) with argb; box nullptr = the whole image.
 // Main thread or under the render lock.
 struct VelPaintRect { int x, y, w, h; };
