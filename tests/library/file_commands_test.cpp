@@ -1,5 +1,5 @@
 // Files and folders: the bytes the writers leave on disk, deletes and renames, folder tests,
-// the folder paths, app_exec's argument vectors, access marks and the posting stubs.
+// the folder paths, app_exec's argument vectors, access marks and the posting-service commands, which answer that they are not supported.
 #include <sys/stat.h>
 
 #include <filesystem>

@@ -10,7 +10,7 @@
 
 #include <vel/sprite.h>
 #include "tests/support/vel_fixture.h"
-#include "vel/sdl/aspect_map.h"
+#include "vel/sdl/picture_fit.h"
 
 namespace {
 

@@ -8,40 +8,16 @@
 #include <vector>
 
 #include <vel/vel.h>
-#include "tests/support/vel_fixture.h"
+#include "tests/vel_filter/filter_fixture.h"
 #include "vel/filter/unpremultiply_sse2.h"
-#include "vel/render/render_control.h"
 
 namespace {
 
-using Pixels = std::vector<uint32_t>;
+using filter_test::Pixels;
 
-class Filter : public sorvane_test::VelFixture {
+class Filter : public filter_test::FilterFixture {
  protected:
-  void SetUp() override {
-    VelFixture::SetUp();
-    InitVel(64, 48);
-    render_ = VelRenderInit();
-    VelRenderSetActive(render_);
-  }
-  void TearDown() override {
-    VelRenderUninit(render_);
-    VelFixture::TearDown();
-  }
-  VelHandle Make(int w, int h, const Pixels& px) {
-    VelHandle s = VelSpriteCreate(render_, w, h, 0);
-    uint32_t* p = VelSpriteLock(s, nullptr, nullptr);
-    for (size_t i = 0; i < px.size(); ++i) p[i] = px[i];
-    VelSpriteUnlock(s);
-    return s;
-  }
-  static Pixels Get(VelHandle s) {
-    int w = 0, h = 0;
-    const uint32_t* p = VelSpriteLock(s, &w, &h);
-    return Pixels(p, p + static_cast<size_t>(w) * h);
-  }
   VelHandle Info() { return VelSpriteInfoCreate(nullptr, 3, 3, 0); }
-  VelHandle render_ = 0;
 };
 
 // 3 x 3 pictures: the destination half transparent, the source opaque and distinct.

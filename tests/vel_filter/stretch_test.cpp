@@ -4,38 +4,13 @@
 #include <vector>
 
 #include <vel/vel.h>
-#include "tests/support/vel_fixture.h"
-#include "vel/render/render_control.h"
+#include "tests/vel_filter/filter_fixture.h"
 
 namespace {
 
-using Pixels = std::vector<uint32_t>;
+using filter_test::Pixels;
 
-class Stretch : public sorvane_test::VelFixture {
- protected:
-  void SetUp() override {
-    VelFixture::SetUp();
-    InitVel(64, 48);
-    render_ = VelRenderInit();
-    VelRenderSetActive(render_);
-  }
-  void TearDown() override {
-    VelRenderUninit(render_);
-    VelFixture::TearDown();
-  }
-  VelHandle Make(int w, int h, const Pixels& px) {
-    VelHandle s = VelSpriteCreate(render_, w, h, 0);
-    uint32_t* p = VelSpriteLock(s, nullptr, nullptr);
-    for (size_t i = 0; i < px.size(); ++i) p[i] = px[i];
-    VelSpriteUnlock(s);
-    return s;
-  }
-  static Pixels Get(VelHandle s) {
-    int w = 0, h = 0;
-    const uint32_t* p = VelSpriteLock(s, &w, &h);
-    return Pixels(p, p + static_cast<size_t>(w) * h);
-  }
-  VelHandle render_ = 0;
+class Stretch : public filter_test::FilterFixture {
 };
 
 const Pixels k2x2 = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF};

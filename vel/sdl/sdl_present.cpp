@@ -17,7 +17,7 @@
 #include "platform/cp932.h"
 #include "vel/core/internal.h"
 #include "vel/render/dirty.h"
-#include "vel/sdl/aspect_map.h"
+#include "vel/sdl/picture_fit.h"
 #include "vel/ui/text_field.h"
 #include <vel/ui.h>
 

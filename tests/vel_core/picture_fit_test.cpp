@@ -2,7 +2,7 @@
 // through: a 1920 x 1200 window over a 1280 x 720 picture in each mode, and the way back.
 #include <gtest/gtest.h>
 
-#include "vel/sdl/aspect_map.h"
+#include "vel/sdl/picture_fit.h"
 
 namespace {
 
