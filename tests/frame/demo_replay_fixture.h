@@ -11,6 +11,7 @@
 #include "engine/startup/startup_globals.h"
 #include "graphics/graphic_data.h"
 #include "save/save_point.h"
+#include "audio/sound_settings.h"
 #include "tests/frame/frame_fixture.h"
 #include "text/button_state.h"
 #include "text/select.h"
@@ -36,6 +37,7 @@ class DemoReplay : public FrameTest {
     ScreenWidth = 1280;
     ScreenHeight = 720;
     ASSERT_EQ(AdvSaveContextInit(ctx()), 1);  // the text lines' save points
+    AdvSoundSettingsDefaults(&ctx()->soundState);  // the volumes of a first start, as the program has them
     VelHeadlessFontCellFace(1);
     VelFileSetProgramFolder(SORVANE_BUILD_DIR);
     VelSystemPathSet("data");

@@ -1,6 +1,6 @@
 // The demo played with examples/demo/input/settings.txt: the title's Settings button opens the
-// settings screen, the BGM knob is dragged from 20 % to 80 %, the skip-unread toggle goes On and
-// Back closes the screen. No error is logged on the way (the fixture fails on one).
+// settings screen, the BGM knob is dragged from 20 % to 80 %, the effect knob from half to a quarter
+// (its click plays when it is let go), the skip-unread toggle goes On and Back closes the screen. No error is logged on the way (the fixture fails on one).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,17 +31,20 @@ class DemoSettings : public DemoReplay {
 TEST_F(DemoSettings, InputFileDragsTheVolumeFlipsTheToggleAndGoesBack) {
   Assemble();
   const ButtonGroup& screen = ctx()->buttonManager.Group[6];
-  int opened = 0, closed = 0, volumeAtOpen = -1, knobMoves = 0, lastKnob = -1;
+  int opened = 0, closed = 0, volumeAtOpen = -1, seAtOpen = -1, knobMoves = 0, lastKnob = -1;
   uint32_t toggle = 0;
+  bool clicked = false;  // an effect channel held a sound while the screen was open
   for (int frame = 1; frame <= 600 && !closed; ++frame) {
     Step();
     if (screen.bInit && !opened) {
       opened = frame;
       volumeAtOpen = ctx()->soundState.nVolume[kVolBgm] / 100;
+      seAtOpen = ctx()->soundState.nVolume[kVolSe0] / 100;
     }
     if (!opened) continue;
     if (screen.bInit) {
       toggle = screen.nToggle;
+      for (const SeChannel& c : ctx()->soundState.seChannels) clicked = clicked || c.hSound != 0;
       if (const GraphObject* knob = screen.Entry[0].lpObject) {
         if (knob->a.nLinkPos[0] != lastKnob) ++knobMoves;
         lastKnob = knob->a.nLinkPos[0];
@@ -58,6 +61,11 @@ TEST_F(DemoSettings, InputFileDragsTheVolumeFlipsTheToggleAndGoesBack) {
   const int volume = ctx()->soundState.nVolume[kVolBgm] / 100;  // bgm_get_volume
   EXPECT_GE(volume, 78);
   EXPECT_LE(volume, 82);
+  EXPECT_EQ(seAtOpen, 50);
+  const int se = ctx()->soundState.nVolume[kVolSe0] / 100;  // se_get_volume(0)
+  EXPECT_GE(se, 23);
+  EXPECT_LE(se, 27);
+  EXPECT_TRUE(clicked) << "the effect knob's click did not play";
   EXPECT_EQ(toggle, 1u);
   EXPECT_EQ(MessageWindowSettings(ctx())->bSkipUnread, 1);  // skip_unread_is
   EXPECT_TRUE(Logged("btn_set_toggle  6, 3, 1", 10));
