@@ -72,15 +72,15 @@ TEST_F(DemoFavourites, AHeartKeepsTheLineAndThePagePlaysItsVoice) {
   }
   ASSERT_TRUE(Logged("btn_init 6,", 10)) << "the scene was not reached";
   EXPECT_TRUE(Logged("favinit [favorite.csv]", 10));
-  EXPECT_TRUE(Logged("favadd [-1][Aki][VO01_MIO0001][", 10));
+  EXPECT_TRUE(Logged("favadd [-1][アキ][VO01_MIO0001][", 10));
   EXPECT_EQ(hearts, (std::set<uint32_t>{0xFFFF7090u, 0xFF70B0FFu})) << "one heart per speaker";
   EXPECT_EQ(opened, 2) << "after the line, then from the title";
   EXPECT_EQ(closed, 2);
   EXPECT_TRUE(voicePlayed[0]);
   EXPECT_TRUE(voicePlayed[1]) << "the title's page";
-  // 000000,0,"Aki","VO01_MIO0001","この声、覚えていてね。" in Shift-JIS.
+  // 000000,0,"アキ","VO01_MIO0001","この声、覚えていてね。" in Shift-JIS.
   EXPECT_EQ(FavouriteFileText(save_dir_ + "/favorite.csv"),
-            "000000,0,\"Aki\",\"VO01_MIO0001\",\"\x82\xb1\x82\xcc\x90\xba\x81\x41\x8a\x6f\x82\xa6\x82\xc4\x82\xa2"
+            "000000,0,\"\x83\x41\x83\x4c\",\"VO01_MIO0001\",\"\x82\xb1\x82\xcc\x90\xba\x81\x41\x8a\x6f\x82\xa6\x82\xc4\x82\xa2"
             "\x82\xc4\x82\xcb\x81\x42\"\r\n");
   EXPECT_EQ(Favourites.nFavCount, 1);
 }
