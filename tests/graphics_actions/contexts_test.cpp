@@ -150,6 +150,11 @@ TEST_F(Contexts, ReleaseAllEndsEverythingAndZeroesTheManager) {
     M().nActive = 2;
     ASSERT_EQ(AdvActionPush(ctx()), 1);
     M().bClear[4] = 1;
+    // Idle slots with leftovers (as a save can leave them): nothing runs them, the reset
+    // still clears them.
+    M().contexts[9].lines[kActionLineCount - 1].sections[kActionSectionCount - 1].dwParam[15] = 7;
+    M().contexts[10].status[kActionLineCount - 1].nSection = 3;
+    M().contexts[11].bPointPushed = 1;
     if (through_reset)
       AdvScriptReset(ctx());
     else
