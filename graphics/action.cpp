@@ -93,6 +93,15 @@ void action_uninit(EngineContext* ctx, ActionContext* c) {
 
 void AdvActionReleaseAll(EngineContext* ctx) {
   ActionManager& m = ctx->actions;
+  if (m.bFresh) {
+    // What ending sixteen empty contexts does, without reading their 8 MB.
+    for (int i = 0; i < kActionContextCount; ++i) {
+      VelDebugPrintf(10, 0, "action_uninit");
+      AdvGraphObjectCommit();
+    }
+    m.bFresh = 0;
+    return;
+  }
   VelMemoryFree(m.lpPushCopy);
   m.lpPushCopy = nullptr;
   for (ActionContext& c : m.contexts) action_uninit(ctx, &c);

@@ -168,6 +168,27 @@ TEST_F(Contexts, ReleaseAllEndsEverythingAndZeroesTheManager) {
   }
 }
 
+// The engine start's reset on a fresh manager: the same traces as ending sixteen empty
+// contexts, and the mark is spent, so the next release ends what runs by then.
+TEST_F(Contexts, FreshReleaseKeepsTheTracesAndSpendsTheMark) {
+  GraphObject* a = Layer(5);
+  Script("");
+  Step();
+  ClearLogs();
+  M().bFresh = 1;
+  AdvActionReleaseAll(ctx());
+  int traces = 0;
+  for (const auto& l : Logs()) traces += l.text == "action_uninit";
+  EXPECT_EQ(traces, kActionContextCount);
+  static const ActionManager zero{};
+  EXPECT_EQ(std::memcmp(&M(), &zero, sizeof(ActionManager)), 0);
+  Fill(ctx(), 0, 5, 10, 100, true);
+  Step(0);
+  AdvActionReleaseAll(ctx());
+  EXPECT_EQ(Base(a), 10) << "the second release ends the running section";
+  EXPECT_EQ(C(0).bRun, 0u);
+}
+
 TEST_F(Contexts, ClearApplyEndsOnlyMarkedContexts) {
   GraphObject* a = Layer(5);
   GraphObject* b = Layer(6);
