@@ -39,6 +39,7 @@ void SleepS(double s) { usleep(static_cast<useconds_t>(s * 1e6)); }
 
 struct RunResult {
   double wall_ms = 0;
+  double shown_ms = -1;  // to the trace of the first frame shown after the first text line (watch_shown)
   double cpu_ms = 0;  // user + system, all threads
   double peak_mb = 0;
   int status = -1;
@@ -48,9 +49,13 @@ std::string g_root;
 
 // Runs the game's program with the environment given (headless unless `window`); waits for its
 // end, or for `watch_s` seconds after `settle_s` when watch_s > 0 (then it is stopped).
+// With watch_shown, the program's traces come through a pipe and shown_ms is taken when the
+// first frame is presented with a text line already drawn.
 RunResult RunGame(const std::string& game, const std::vector<std::string>& env, bool window, bool one_core,
-                  double settle_s = 0, double watch_s = 0) {
+                  double settle_s = 0, double watch_s = 0, bool watch_shown = false) {
   RunResult r;
+  int pipe_fd[2] = {-1, -1};
+  if (watch_shown && pipe(pipe_fd) != 0) watch_shown = false;
   double t0 = NowMs();
   pid_t pid = fork();
   if (pid == 0) {
@@ -67,10 +72,36 @@ RunResult RunGame(const std::string& game, const std::vector<std::string>& env, 
     setenv("XDG_RUNTIME_DIR", (g_root + "/run").c_str(), 1);
     if (!window) setenv("VEL_HEADLESS", "1", 1);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    FILE* err = std::freopen((g_root + "/err.txt").c_str(), "w", stderr);
-    (void)err;
+    if (watch_shown) {
+      setenv("VEL_LOG", "10", 1);
+      dup2(pipe_fd[1], 2);
+      close(pipe_fd[0]);
+      close(pipe_fd[1]);
+    } else {
+      FILE* err = std::freopen((g_root + "/err.txt").c_str(), "w", stderr);
+      (void)err;
+    }
     execl("./sorvane", "./sorvane", static_cast<char*>(nullptr));
     _exit(127);
+  }
+  if (watch_shown) {
+    close(pipe_fd[1]);
+    std::string pending;
+    bool text_seen = false;
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(pipe_fd[0], buf, sizeof buf);
+      if (n <= 0) break;
+      double now = NowMs();
+      pending.append(buf, static_cast<size_t>(n));
+      for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+        const std::string line = pending.substr(0, nl);
+        if (line.find("] text ") != std::string::npos) text_seen = true;
+        if (text_seen && r.shown_ms < 0 && line.find("vel: first frame shown") != std::string::npos)
+          r.shown_ms = now - t0;
+      }
+    }
+    close(pipe_fd[0]);
   }
   if (watch_s > 0) {
     SleepS(settle_s);
@@ -191,16 +222,24 @@ int main() {
   for (const std::string& g : {start_game, skip_game, reveal_game}) RunGame(g, {"VEL_FRAMES=2"}, false, false);
 
   // (a) The first line is shown at once: frame 1 shows it, the program ends after frame 2.
-  std::vector<double> start, skip, idle, peak;
+  // Measured to the trace of that frame; the whole run (with the teardown) is printed beside.
+  std::vector<double> start, shown, skip, idle, peak;
   for (int i = 0; i < 7; ++i) {
-    RunResult r = RunGame(start_game, {"VEL_FRAMES=2"}, false, true);
+    RunResult r = RunGame(start_game, {"VEL_FRAMES=2"}, false, true, 0, 0, true);
     start.push_back(r.wall_ms);
+    shown.push_back(r.shown_ms);
     peak.push_back(r.peak_mb);
   }
+  const bool shown_ok = *std::min_element(shown.begin(), shown.end()) >= 0;
   // (b) Skip mode through every line; the script ends after the last. The start-up (a run to
   // frame 2) is taken off.
   std::vector<double> startcpu;
-  for (int i = 0; i < 3; ++i) startcpu.push_back(RunGame(start_game, {"VEL_FRAMES=2"}, false, true).cpu_ms);
+  std::vector<double> startwall;  // as the skip runs: no traces
+  for (int i = 0; i < 3; ++i) {
+    RunResult r = RunGame(start_game, {"VEL_FRAMES=2"}, false, true);
+    startcpu.push_back(r.cpu_ms);
+    startwall.push_back(r.wall_ms);
+  }
   for (int i = 0; i < 3; ++i) {
     RunResult r = RunGame(skip_game, {}, false, true);
     skip.push_back(r.wall_ms);
@@ -215,9 +254,13 @@ int main() {
     peak.push_back(b.peak_mb);
   }
   SaveLoad sl = MeasureSaveLoad();
-  double lines_s = workload::kLines / ((Median(skip) - Median(start)) / 1000.0);
+  double lines_s = workload::kLines / ((Median(skip) - Median(startwall)) / 1000.0);
   std::printf("\n");
-  Print("(a) start to the first line shown, headless", Median(start), "ms", "<= 20", Median(start) <= 20);
+  if (shown_ok)
+    Print("(a) start to the first line shown, headless", Median(shown), "ms", "<= 20", Median(shown) <= 20);
+  else
+    std::printf("(a) start to the first line shown, headless: no frame shown after a line          MISSED\n");
+  std::printf("    whole run to frame 2, teardown included                    %10.2f ms\n", Median(start));
   Print("(b) skip, every line laid out, drawn and composed", lines_s, "lines/s", ">= 2000", lines_s >= 2000);
   Print("(c) idle on a click wait, headless", Median(idle), "% core", "<= 0.3", Median(idle) <= 0.3);
   Print("(d) save one slot with its thumbnail (fsync apart)", sl.save_ms, "ms", "<= 2", sl.save_ms <= 2);

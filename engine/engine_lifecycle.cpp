@@ -23,6 +23,7 @@ uint32_t AdvEngineInit(EngineContext* ctx) {
   if (!AdvDataListsLoad(ctx, &error_text)) return InitFailed(error_text ? error_text : "script load error");
   if (!AdvSaveContextInit(ctx)) return InitFailed("saveload initialize error");
   AdvCommandRegisterAll();
+  ctx->actions.bFresh = 1;  // the task block came zero-filled and no action ran yet
   AdvScriptReset(ctx);
   AdvGraphicDataLoad(ctx);
   if (!AdvRenderTargetInit(ctx)) return InitFailed("render init error");

@@ -1,5 +1,7 @@
 // Starting and ending action contexts, the one-level push copy, the release at reset and
 // shut-down, and appending sections.
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/engine_context.h"
@@ -13,6 +15,24 @@
 namespace {
 
 void ContextZero(ActionContext* c) { std::memset(static_cast<void*>(c), 0, sizeof(ActionContext)); }
+
+// A context is half a megabyte and the sixteen of them most of the engine's state: one never
+// used is read, not written, so a reset leaves its pages untouched (a fresh context's pages are
+// not even backed by memory). Any stray non-zero word counts: a slot loaded idle from a save
+// keeps its lines.
+bool ContextZeroIs(const ActionContext* c) {
+  const auto* p = reinterpret_cast<const unsigned char*>(c);
+  constexpr size_t n = sizeof(ActionContext);
+  size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    uint64_t w[8];
+    std::memcpy(w, p + i, sizeof w);
+    if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) != 0) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] != 0) return false;
+  return true;
+}
 
 // Types whose dwParam[0] is not an image to convert when appended: the wait (no object), the
 // sound channel, the images converted only when the section starts, and the layer numbers.
@@ -39,6 +59,11 @@ void action_uninit(EngineContext* ctx, ActionContext* c) {
   ActionManager& m = ctx->actions;
   const int slot = AdvActionSlotOf(m, c);
   const uint32_t stop = slot >= 0 ? m.nStopMode[slot] : 0;
+  if (ContextZeroIs(c)) {
+    AdvGraphObjectCommit();
+    if (slot >= 0) m.nStopMode[slot] = 0;
+    return;
+  }
   for (int i = 0; i < kActionLineCount; ++i) {
     ActionLineStatus& st = c->status[i];
     ActionLine& line = c->lines[i];
@@ -68,10 +93,23 @@ void action_uninit(EngineContext* ctx, ActionContext* c) {
 
 void AdvActionReleaseAll(EngineContext* ctx) {
   ActionManager& m = ctx->actions;
+  if (m.bFresh) {
+    // What ending sixteen empty contexts does, without reading their 8 MB.
+    for (int i = 0; i < kActionContextCount; ++i) {
+      VelDebugPrintf(10, 0, "action_uninit");
+      AdvGraphObjectCommit();
+    }
+    m.bFresh = 0;
+    return;
+  }
   VelMemoryFree(m.lpPushCopy);
   m.lpPushCopy = nullptr;
   for (ActionContext& c : m.contexts) action_uninit(ctx, &c);
-  std::memset(static_cast<void*>(&m), 0, sizeof(ActionManager));
+  // The contexts are zero now; the rest of the manager is cleared around them.
+  auto* bytes = reinterpret_cast<unsigned char*>(&m);
+  const size_t at = offsetof(ActionManager, contexts), end = at + sizeof(m.contexts);
+  std::memset(bytes, 0, at);
+  std::memset(bytes + end, 0, sizeof(ActionManager) - end);
 }
 
 int AdvActionPush(EngineContext* ctx) {

@@ -186,10 +186,12 @@ struct ActionManager {
   ActionContext* lpPushCopy;  // VelMemoryAlloc block, or nullptr
   uint32_t bSyncWaitPending;
   uint32_t nSyncWaitContext;
+  uint32_t bFresh;  // zero-filled and never used: the engine start's reset has nothing to end (memory only)
 };
 
 static_assert(std::is_trivially_copyable_v<ActionManager>);
 
 // Ends every context (pending sections applied as their stop modes say), frees the push copy
-// without ending it and zeroes the whole manager.
+// without ending it and zeroes the whole manager. On a manager marked bFresh it touches none of
+// the contexts (their pages stay unbacked) and only clears the mark.
 void AdvActionReleaseAll(EngineContext* ctx);

@@ -150,6 +150,11 @@ TEST_F(Contexts, ReleaseAllEndsEverythingAndZeroesTheManager) {
     M().nActive = 2;
     ASSERT_EQ(AdvActionPush(ctx()), 1);
     M().bClear[4] = 1;
+    // Idle slots with leftovers (as a save can leave them): nothing runs them, the reset
+    // still clears them.
+    M().contexts[9].lines[kActionLineCount - 1].sections[kActionSectionCount - 1].dwParam[15] = 7;
+    M().contexts[10].status[kActionLineCount - 1].nSection = 3;
+    M().contexts[11].bPointPushed = 1;
     if (through_reset)
       AdvScriptReset(ctx());
     else
@@ -161,6 +166,27 @@ TEST_F(Contexts, ReleaseAllEndsEverythingAndZeroesTheManager) {
     static const ActionManager zero{};
     EXPECT_EQ(std::memcmp(&M(), &zero, sizeof(ActionManager)), 0);
   }
+}
+
+// The engine start's reset on a fresh manager: the same traces as ending sixteen empty
+// contexts, and the mark is spent, so the next release ends what runs by then.
+TEST_F(Contexts, FreshReleaseKeepsTheTracesAndSpendsTheMark) {
+  GraphObject* a = Layer(5);
+  Script("");
+  Step();
+  ClearLogs();
+  M().bFresh = 1;
+  AdvActionReleaseAll(ctx());
+  int traces = 0;
+  for (const auto& l : Logs()) traces += l.text == "action_uninit";
+  EXPECT_EQ(traces, kActionContextCount);
+  static const ActionManager zero{};
+  EXPECT_EQ(std::memcmp(&M(), &zero, sizeof(ActionManager)), 0);
+  Fill(ctx(), 0, 5, 10, 100, true);
+  Step(0);
+  AdvActionReleaseAll(ctx());
+  EXPECT_EQ(Base(a), 10) << "the second release ends the running section";
+  EXPECT_EQ(C(0).bRun, 0u);
 }
 
 TEST_F(Contexts, ClearApplyEndsOnlyMarkedContexts) {

@@ -74,6 +74,22 @@ TEST_F(ProgramRun, RunsTenFramesAndLeavesA36ByteConfig) {
   EXPECT_NE(err.find(u8"初起動時のウインドウモードを設定します。"), std::string::npos) << err;
 }
 
+// Headless, nothing asks for a window, a sound device or a box: SDL and the dozens of
+// libraries behind it stay unopened. The first frame is traced once, not every frame.
+TEST_F(ProgramRun, HeadlessStartOpensNoSdlAndTracesTheFirstFrameOnce) {
+  std::string asm_error;
+  ASSERT_TRUE(sasm::Assemble(".stamp 7\nstart:\n call sp_set_ex(f\"#FFFF8000\", 0, 0, 0, 0)\n call run_no_wait\n"
+                             "loop:\n call wait_frame\n goto loop\n",
+                             game + "/data", &asm_error))
+      << asm_error;
+  ASSERT_EQ(Run("LD_DEBUG=files VEL_LOG=10"), 0) << err;
+  ASSERT_NE(err.find("libpng16"), std::string::npos) << "the loader's report is there";
+  EXPECT_EQ(err.find("libSDL2"), std::string::npos);
+  size_t n = 0;
+  for (size_t at = 0; (at = err.find("vel: first frame shown", at)) != std::string::npos; ++at) ++n;
+  EXPECT_EQ(n, 1u) << err.substr(err.find("[vel"));
+}
+
 TEST_F(ProgramRun, MissingVersionFileIsStartupError0001) {
   fs::remove(game + "/sorvane.ver");
   EXPECT_EQ(Run(), 1);

@@ -271,6 +271,12 @@ bool RunOneFrame() {
     Present().present(g_frame.pixels.data(), g_frame.width, g_frame.height, rects.data(), static_cast<int>(rects.size()));
     ++g_presented_frames;
     g.last_present = now;
+    // Start-up timings end at this line (once: a trace every frame would flood the log).
+    static bool shown_once = false;
+    if (!shown_once) {
+      shown_once = true;
+      VelDebugPrintf(10, 0, "vel: first frame shown");
+    }
   }
   ++g.frames;
   LogFrameEnd();

@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include <vel/file.h>
 #include "vel/image/image.h"
@@ -62,9 +66,32 @@ bool PeekSize(Format f, const uint8_t* d, size_t size, int* w, int* h) {
 
 namespace {
 
+// A byte vector whose resize leaves the new bytes as they are: the file read overwrites them
+// all (a background is megabytes, cleared for nothing otherwise).
+template <class T>
+struct NoInitAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = NoInitAllocator<U>;
+  };
+  NoInitAllocator() = default;
+  template <class U>
+  NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using FileBytes = std::vector<uint8_t, NoInitAllocator<uint8_t>>;
+
 // Reads up to `limit` bytes from the start of the file; *file_size gets its whole size. A
 // file larger than max_file is refused unread.
-bool ReadImagePrefix(const std::string& cp932_path, size_t limit, uint64_t max_file, std::vector<uint8_t>* out,
+template <class Bytes>
+bool ReadImagePrefix(const std::string& cp932_path, size_t limit, uint64_t max_file, Bytes* out,
                      uint64_t* file_size) {
   out->clear();
   if (cp932_path.empty()) return false;
@@ -118,8 +145,9 @@ LoadStatus LoadImageBytes(const uint8_t* data, size_t size, const std::string& p
 
 LoadStatus LoadImageFile(const std::string& path, Image* out, ImageExtras* extras, std::string* base_name,
                          int depth) {
-  std::vector<uint8_t> bytes;
-  if (!ReadImageFile(path, &bytes)) return LoadStatus::kMissing;
+  FileBytes bytes;
+  uint64_t size = 0;
+  if (!ReadImagePrefix(path, kMaxFileSize, kMaxFileSize, &bytes, &size)) return LoadStatus::kMissing;
   return LoadImageBytes(bytes.data(), bytes.size(), path, out, extras, base_name, depth);
 }
 

@@ -1,6 +1,6 @@
 // Raw key state for scripts that ask for a key by its Windows virtual-key number: SDL's
 // keyboard and mouse state as of the last event pump.
-#include <SDL2/SDL.h>
+#include "vel/sdl/sdl_lib.h"
 
 #include "vel/core/internal.h"
 

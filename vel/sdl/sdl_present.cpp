@@ -2,7 +2,7 @@
 // frame is one streaming texture drawn into the rectangle the aspect mode gives; without one (a
 // GL that draws on the CPU, or software asked for) it goes to the window surface, into the same
 // rectangle. The mouse and the input method's window map through that rectangle as well.
-#include <SDL2/SDL.h>
+#include "vel/sdl/sdl_lib.h"
 
 #include <algorithm>
 #include <chrono>
@@ -63,6 +63,7 @@ uint32_t MouseBit(uint8_t button) {
 }
 
 bool VideoUp() {
+  if (!sdl::SdlLoad()) return false;
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   // The input method draws its own candidate list, and long compositions come whole.
   SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");

@@ -1,6 +1,6 @@
 // What the SDL backend tells about touch devices and display modes. Nothing here starts SDL's
 // video: without it there is no device and no mode to report.
-#include <SDL2/SDL.h>
+#include "vel/sdl/sdl_lib.h"
 
 namespace vel {
 
@@ -11,7 +11,9 @@ int SdlTouchDeviceCount() {
 }
 
 // With touch input off, touches stop arriving as mouse clicks too.
-void SdlTouchMouseEvents(bool on) { SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, on ? "1" : "0"); }
+void SdlTouchMouseEvents(bool on) {
+  if (sdl::SdlLoad()) SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, on ? "1" : "0");
+}
 
 bool SdlMonitorMode(int i, int* w, int* h, int* hz) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;

@@ -1,7 +1,7 @@
 // The audio outputs. SDL mixes in its device callback; the null output mixes at each frame
 // start exactly up to the VEL clock's now and drops the frames, so sounds end on time without
 // a device; the recording output is the null one keeping its frames (tests, VEL_AUDIO_WAV).
-#include <SDL.h>
+#include "vel/sdl/sdl_lib.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,7 +101,7 @@ void SdlCallback(void*, Uint8* stream, int len) {
 }
 
 bool SdlOpen(int rate) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!sdl::SdlLoad() || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     VelDebugPrintf(16, 0, "sound: no audio device (%s); playing silently", SDL_GetError());
     return false;
   }

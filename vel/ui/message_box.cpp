@@ -1,6 +1,6 @@
 // Message boxes: SDL's in a real run; headless (or when SDL cannot show one) a terminal line
 // and a scripted answer.
-#include <SDL2/SDL.h>
+#include "vel/sdl/sdl_lib.h"
 
 #include <atomic>
 #include <cstdio>
@@ -54,7 +54,7 @@ int ShowBox(const char* caption_cp932, const char* text_cp932, const std::string
   std::string caption = platform::Cp932ToUtf8(caption_cp932 ? caption_cp932 : "");
   std::string text = platform::Cp932ToUtf8(text_cp932 ? text_cp932 : "");
   if (default_button < 0 || default_button >= count) default_button = 0;
-  if (vel::ui::BoxesHeadless()) return AnswerUnshown(caption, text, default_button, count);
+  if (vel::ui::BoxesHeadless() || !vel::sdl::SdlLoad()) return AnswerUnshown(caption, text, default_button, count);
   SDL_MessageBoxButtonData buttons[2] = {};
   // SDL lays buttons out in array order on some backends and reversed on others; the ids
   // carry the meaning, so the order only matters for looks.
