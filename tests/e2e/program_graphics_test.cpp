@@ -1,0 +1,173 @@
+// Graphics through the real program: pictures loaded from files and made from colours on
+// layers, the display queue's run, an eased action, an .ani program, a Gaussian blur, screen
+// effects (a white flash, snow) and a full-screen movie with its sound, as frames a player sees.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "tests/e2e/program_harness.h"
+#include "tools/ani/ani_asm.h"
+#include "tools/movie_gen/movie_gen.h"
+
+namespace {
+
+using e2e::GameFolder;
+using e2e::Play;
+using e2e::Shot;
+
+const std::vector<std::string> kFirstStart = {"[file open error]"};
+
+constexpr uint32_t kBack = 0x204060, kRed = 0xFF0000, kGreen = 0x00FF00;
+
+// Each stage holds long enough to be seen in the frames whatever the start-up took; the test
+// finds each by what it shows.
+const char* const kStageScript = u8R"(
+.stamp 0x5EED0201
+.file back "back"
+.file edge "edge"
+.file red "#FFFF0000"
+.file green "#FF00FF00"
+.file slide "slide"
+.file flake "flake"
+.file clip "clip"
+start:
+    ; The backdrop from a BMP file; a red and a green box made from colours, the green one on
+    ; a lower layer, under the red where they overlap.
+    call sp_set_ex(back, 0, 0, 0, 0)
+    call sp_create(20, red, 100, 100, 200, 100)
+    call sp_create(10, green, 250, 150, 100, 100)
+    call run(0, 0, 0)
+    call debug_trace("e2e: placed", 0, 0, 0, 0, 0, 0, 0)
+    call wait(480, 0)
+    ; The red box glides 400 px right in 480 ms, slowing down (cubic out).
+    call action_ease_move(0, 20, 400, 0, 0, 26, 480)
+    call action_sync_run(0, 480)
+    call debug_trace("e2e: moved", 0, 0, 0, 0, 0, 0, 0)
+    call wait(480, 0)
+    ; The green box runs an .ani program: 300 px down in 320 ms, then it holds.
+    call sp_set_anime(10, slide, 0)
+    call wait(800, 0)
+    ; A black and white picture, blurred into a layer of its own.
+    call sp_set_ex(edge, 30, 100, 500, 0)
+    call sp_gaussianblur(31, 30, 6, 0)
+    call sp_cls(30)
+    call run(0, 0, 0)
+    call wait(480, 0)
+    ; A white flash over everything, then snow falling over the stage for a while.
+    call flush(255, 255, 255, 320)
+    call snow(flake, 0, 0, 120)
+    call wait(800, 0)
+    call effect_stop(4, 0)
+    call wait(320, 0)
+    ; A full-screen movie; the script goes on after it.
+    call movie_play(clip, 0)
+    call debug_trace("e2e: movie done", 0, 0, 0, 0, 0, 0, 0)
+idle:
+    call wait_frame
+    goto idle
+)";
+
+// The left edge of the first run of `rgb` in row y, -1 when none.
+int LeftOf(const Shot& s, int y, uint32_t rgb) {
+  for (int x = 0; x < s.w; ++x)
+    if (s.At(x, y) == rgb) return x;
+  return -1;
+}
+
+bool Near(uint32_t a, uint32_t b, int tol) {
+  for (int sh = 0; sh < 24; sh += 8)
+    if (std::abs(static_cast<int>((a >> sh) & 0xFF) - static_cast<int>((b >> sh) & 0xFF)) > tol) return false;
+  return true;
+}
+
+class ProgramGraphics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string err;
+    ASSERT_TRUE(g.Assemble(kStageScript, &err)) << err;
+    g.Put("data/back.bmp", e2e::SolidBmp(1280, 720, kBack));
+    // Black on the left half, white on the right.
+    std::vector<uint8_t> edge = e2e::SolidBmp(200, 40, 0x000000);
+    for (size_t i = 54; i < edge.size(); i += 3)
+      if (((i - 54) % 600) / 3 >= 100) edge[i] = edge[i + 1] = edge[i + 2] = 0xFF;
+    g.Put("data/edge.bmp", edge);
+    g.Put("data/flake.bmp", e2e::SolidBmp(8, 8, 0xFFFFFF));
+    std::vector<uint8_t> ani;
+    ASSERT_TRUE(ani::Assemble("move 0 300 0 320\nwait forever\n", &ani, &err)) << err;
+    g.Put("data/slide.ani", ani);
+    // One second of magenta with a 440 Hz tone.
+    movie_gen::Spec spec;
+    spec.width = 64;
+    spec.height = 48;
+    spec.frames = 25;
+    spec.colors.assign(25, 0xFFFF00FF);
+    spec.sound = [](int64_t first, int n, float* lr) {
+      for (int i = 0; i < n; ++i) lr[2 * i] = lr[2 * i + 1] = movie_gen::Tone(440, 0.5, first + i, 44100);
+    };
+    ASSERT_TRUE(movie_gen::Write(spec, g.game() + "/data/clip.mpg", &err)) << err;
+  }
+  GameFolder g{"e2e_graphics"};
+};
+
+TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
+  constexpr int kFrames = 420;
+  const Play p = g.Run(kFrames, "", "", 1);
+  ASSERT_EQ(p.status, 0) << p.log;
+  EXPECT_EQ(e2e::UnexpectedErrors(p, kFirstStart), "") << p.log;
+  EXPECT_EQ(p.traces, (std::vector<std::string>{"placed", "moved", "movie done"})) << p.log;
+
+  int placed = -1, moved = -1, slid = -1, blurred = -1, white = -1, snowy = -1, movie = -1;
+  std::vector<int> red_left;  // the red box's left edge, frame by frame, once placed
+  Shot snow_a;
+  int snow_changes = 0;
+  for (int f = 1; f <= kFrames; ++f) {
+    const Shot s = g.Frame(f);
+    ASSERT_FALSE(s.Empty()) << "frame " << f;
+    ASSERT_EQ(s.w, 1280);
+    ASSERT_EQ(s.h, 720);
+    if (placed < 0 && s.At(150, 150) == kRed && s.At(20, 20) == kBack && s.At(300, 220) == kGreen &&
+        s.At(270, 170) == kRed)
+      placed = f;
+    if (placed > 0 && moved < 0) red_left.push_back(LeftOf(s, 150, kRed));
+    if (placed > 0 && moved < 0 && s.At(150, 150) == kBack && s.At(550, 150) == kRed && LeftOf(s, 150, kRed) == 500)
+      moved = f;
+    if (slid < 0 && s.At(300, 520) == kGreen && s.At(300, 220) == kBack) slid = f;
+    // The blur's edge: greys between the black and the white halves, pure colours away from it.
+    if (blurred < 0 && s.At(120, 520) == 0x000000 && s.At(280, 520) == 0xFFFFFF) {
+      const uint32_t mid = s.At(200, 520) & 0xFF;
+      if (mid > 40 && mid < 215) blurred = f;
+    }
+    if (white < 0 && s.CountNot(0, 0, 1280, 720, 0xFFFFFF) == 0) white = f;
+    // Snow: white flakes over the backdrop's empty corner, moving from frame to frame.
+    if (white > 0 && movie < 0 && s.CountNot(700, 300, 1280, 720, kBack) > 0 && s.At(20, 20) != 0xFFFFFF) {
+      if (snowy < 0) snowy = f;
+      if (!snow_a.Empty() && snow_a.px != s.px) ++snow_changes;
+      snow_a = s;
+    }
+    if (movie < 0 && Near(s.At(640, 360), 0xFF00FF, 40) && Near(s.At(10, 10), 0xFF00FF, 40)) movie = f;
+  }
+  EXPECT_GT(placed, 0) << "the placed stage never showed";
+  ASSERT_GT(moved, placed) << "the red box never reached 500";
+  // Cubic out: the box covers more ground in its first frames than in its last ones.
+  std::vector<int> steps;
+  for (size_t i = 1; i < red_left.size(); ++i)
+    if (red_left[i] != red_left[i - 1]) steps.push_back(red_left[i] - red_left[i - 1]);
+  ASSERT_GE(steps.size(), 5u) << "the move should take several frames";
+  EXPECT_GT(steps.front(), 2 * steps.back());
+  for (int step : steps) EXPECT_GT(step, 0);
+  EXPECT_GT(slid, moved) << "the .ani program did not move the green box";
+  EXPECT_GT(blurred, slid) << "no blurred edge";
+  EXPECT_GT(white, blurred) << "no white flash";
+  EXPECT_GT(snowy, white) << "no snow";
+  EXPECT_GT(snow_changes, 10) << "the snow does not fall";
+  EXPECT_GT(movie, snowy) << "the movie was not shown";
+
+  // The movie's tone is in the sound the run played: loud while it shows, silent before.
+  const e2e::Audio a = g.Sound();
+  ASSERT_GT(a.rate, 0u);
+  const double at = (movie - 1) * 0.016;
+  EXPECT_LT(a.Rms(0.2, at - 0.5), 0.001);
+  EXPECT_GT(a.Rms(at + 0.1, at + 0.6), 0.05);
+}
+
+}  // namespace
