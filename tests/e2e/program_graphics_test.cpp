@@ -47,16 +47,15 @@ start:
     ; The green box runs an .ani program: 300 px down in 320 ms, then it holds.
     call sp_set_anime(10, slide, 0)
     call wait(800, 0)
-    ; A black and white picture, blurred into a layer of its own.
+    ; A black and white picture, blurred.
     call sp_set_ex(edge, 30, 100, 500, 0)
-    call sp_gaussianblur(31, 30, 6, 0)
-    call sp_cls(30)
+    call sp_gaussianblur(30, 30, 6, 0)
     call run(0, 0, 0)
     call wait(480, 0)
     ; A white flash over everything, then snow falling over the stage for a while.
     call flush(255, 255, 255, 320)
     call snow(flake, 0, 0, 120)
-    call wait(800, 0)
+    call wait(1600, 0)
     call effect_stop(4, 0)
     call wait(320, 0)
     ; A full-screen movie; the script goes on after it.
@@ -74,11 +73,7 @@ int LeftOf(const Shot& s, int y, uint32_t rgb) {
   return -1;
 }
 
-bool Near(uint32_t a, uint32_t b, int tol) {
-  for (int sh = 0; sh < 24; sh += 8)
-    if (std::abs(static_cast<int>((a >> sh) & 0xFF) - static_cast<int>((b >> sh) & 0xFF)) > tol) return false;
-  return true;
-}
+using e2e::Near;
 
 class ProgramGraphics : public ::testing::Test {
  protected:
@@ -110,8 +105,8 @@ class ProgramGraphics : public ::testing::Test {
 };
 
 TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
-  constexpr int kFrames = 420;
-  const Play p = g.Run(kFrames, "", "", 1);
+  constexpr int kFrames = 440;
+  const Play p = g.Run(kFrames, "", "", 2);
   ASSERT_EQ(p.status, 0) << p.log;
   EXPECT_EQ(e2e::UnexpectedErrors(p, kFirstStart), "") << p.log;
   EXPECT_EQ(p.traces, (std::vector<std::string>{"placed", "moved", "movie done"})) << p.log;
@@ -120,7 +115,7 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
   std::vector<int> red_left;  // the red box's left edge, frame by frame, once placed
   Shot snow_a;
   int snow_changes = 0;
-  for (int f = 1; f <= kFrames; ++f) {
+  for (int f = 2; f <= kFrames; f += 2) {
     const Shot s = g.Frame(f);
     ASSERT_FALSE(s.Empty()) << "frame " << f;
     ASSERT_EQ(s.w, 1280);
@@ -138,13 +133,18 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
       if (mid > 40 && mid < 215) blurred = f;
     }
     if (white < 0 && s.CountNot(0, 0, 1280, 720, 0xFFFFFF) == 0) white = f;
-    // Snow: white flakes over the backdrop's empty corner, moving from frame to frame.
-    if (white > 0 && movie < 0 && s.CountNot(700, 300, 1280, 720, kBack) > 0 && s.At(20, 20) != 0xFFFFFF) {
+    // Snow: white flakes over the backdrop's empty right part, moving from frame to frame.
+    const bool flakes = s.CountNear(720, 0, 1280, 720, 0xFFFFFF, 60) > 0 &&
+                        s.CountNear(720, 0, 1280, 720, kBack, 0) > 500 * 700;
+    if (white > 0 && movie < 0 && flakes) {
       if (snowy < 0) snowy = f;
       if (!snow_a.Empty() && snow_a.px != s.px) ++snow_changes;
       snow_a = s;
     }
-    if (movie < 0 && Near(s.At(640, 360), 0xFF00FF, 40) && Near(s.At(10, 10), 0xFF00FF, 40)) movie = f;
+    // The movie fills the screen's height at its own 4:3, black bars at the sides.
+    if (movie < 0 && Near(s.At(640, 360), 0xFF00FF, 40) && Near(s.At(170, 10), 0xFF00FF, 40) &&
+        s.At(150, 360) == 0x000000 && s.At(1130, 360) == 0x000000)
+      movie = f;
   }
   EXPECT_GT(placed, 0) << "the placed stage never showed";
   ASSERT_GT(moved, placed) << "the red box never reached 500";

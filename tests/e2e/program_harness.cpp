@@ -42,6 +42,19 @@ int Shot::CountNot(int x0, int y0, int x1, int y1, uint32_t rgb) const {
   return n;
 }
 
+bool Near(uint32_t a, uint32_t b, int tol) {
+  for (int sh = 0; sh < 24; sh += 8)
+    if (std::abs(static_cast<int>((a >> sh) & 0xFF) - static_cast<int>((b >> sh) & 0xFF)) > tol) return false;
+  return true;
+}
+
+int Shot::CountNear(int x0, int y0, int x1, int y1, uint32_t rgb, int tol) const {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+    for (int x = std::max(0, x0); x < std::min(w, x1); ++x) n += Near(At(x, y), rgb, tol);
+  return n;
+}
+
 double Audio::Level(double from, double to, double hz) const {
   const size_t a = static_cast<size_t>(from * rate), b = std::min(left.size(), static_cast<size_t>(to * rate));
   if (rate == 0 || a >= b) return -1;

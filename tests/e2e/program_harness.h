@@ -18,7 +18,12 @@ struct Shot {
   uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * w + x] & 0xFFFFFFu; }
   // Pixels in the box [x0, x1) x [y0, y1) whose colour is not `rgb`.
   int CountNot(int x0, int y0, int x1, int y1, uint32_t rgb) const;
+  // Pixels in the box whose every channel is within tol of rgb's.
+  int CountNear(int x0, int y0, int x1, int y1, uint32_t rgb, int tol) const;
 };
+
+// Each channel of a within tol of b's.
+bool Near(uint32_t a, uint32_t b, int tol);
 
 // What a run left: the exit status, the log (UTF-8), and the lines the script traced with the
 // "e2e: " prefix, in order, the prefix cut off.

@@ -147,20 +147,6 @@ after e2e: name accepted
 90 click 640 600
 )";
 
-// Pixels in the box of a colour near rgb (each channel within tol).
-int CountNear(const Shot& s, int x0, int y0, int x1, int y1, uint32_t rgb, int tol) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const uint32_t c = s.At(x, y);
-      bool near = true;
-      for (int sh = 0; sh < 24; sh += 8)
-        near = near && std::abs(static_cast<int>((c >> sh) & 0xFF) - static_cast<int>((rgb >> sh) & 0xFF)) <= tol;
-      n += near;
-    }
-  return n;
-}
-
 TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
   GameFolder g("e2e_text");
   std::string err;
@@ -185,8 +171,8 @@ TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
   for (int f = 2; f <= kFrames; f += 2) {
     const Shot s = g.Frame(f);
     ASSERT_FALSE(s.Empty()) << "frame " << f;
-    if (line1 < 0 && CountNear(s, 100, 560, 1180, 680, 0xFFC040, 24) > 40 &&
-        CountNear(s, 100, 560, 1180, 680, 0xFFFFFF, 8) > 200 && CountNear(s, 100, 520, 400, 556, 0xFFFFFF, 8) > 20) {
+    if (line1 < 0 && s.CountNear(100, 560, 1180, 680, 0xFFC040, 24) > 40 &&
+        s.CountNear(100, 560, 1180, 680, 0xFFFFFF, 8) > 200 && s.CountNear(100, 520, 400, 556, 0xFFFFFF, 8) > 20) {
       line1 = f;
       EXPECT_EQ(s.CountNot(0, 0, 1280, 500, kBack), 0) << "frame " << f;
     }
