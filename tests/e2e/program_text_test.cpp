@@ -1,6 +1,6 @@
 // Text and the player's controls through the real program, played by a scripted player: the
 // message window's lines revealed and clicked on, a glossary link in its own colour, a hotkey,
-// a choice, skip refused on an unread line (a script message) and then let through, auto mode,
+// a choice (its events are script messages too), skip refused on an unread line (a script message) and then let through, auto mode,
 // the player-name box with its OK button, the history log and the backlog view.
 #include <gtest/gtest.h>
 
@@ -33,6 +33,8 @@ start:
     call text_init(24, 100, 560, 1080, 120, 100, 520, 12)
     call create_message(on_message)
     call system_btn_set(16, on_esc, 0)
+    call history_init(0, 0, 0, 32, -28, 6, 28, 0xFFFFFF, 0xFFFFF0A0)
+    call history_set_rect(160, 380, 1120, 680)
     call tips_csv_read(tips, tips_acc) -> r40
     call tips_set_color(0xFFFFC040, 0xFF402000)
     call tips_reset
@@ -103,8 +105,6 @@ name_done:
     call text_hide(0)
     call sp_create(60, dark, 0, 0, 1280, 720)
     call run_no_wait
-    call history_init(0, 0, 0, 32, -28, 6, 28, 0xFFFFFF, 0xFFFFF0A0)
-    call history_set_rect(160, 380, 1120, 680)
     call history_begin
     call debug_trace("e2e: backlog", 0, 0, 0, 0, 0, 0, 0)
 idle:
@@ -156,11 +156,11 @@ TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
   g.Put("data/tips.csv", std::string("\x90\xaf\x8d\xd5\x82\xe8,\x82\xd9\x82\xb5\x82\xdc\x82\xc2\x82\xe8,"
                                      "\"\x92\xac\x82\xcc\x8d\xd5\x82\xe8\x81\x42\",\x8d\xd5\x82\xe8\r\n"));
   constexpr int kFrames = 900;
-  const Play p = g.Run(kFrames, kPlayer, "", 2);
+  const Play p = g.Run(kFrames, kPlayer, "", 4);
   ASSERT_EQ(p.status, 0) << p.log;
   EXPECT_EQ(e2e::UnexpectedErrors(p, kFirstStart), "") << p.log;
   EXPECT_EQ(p.traces, (std::vector<std::string>{
-                          "glossary 1", "line 1 read", "esc", "choices", "picked b", "message 1", "unread line read",
+                          "glossary 1", "line 1 read", "esc", "choices", "message 2", "message 2", "picked b", "message 1", "unread line read",
                           "skipped", "auto passed", "name accepted 1 changed 1",
                           u8"history 7 newest ユウ: ぼくはユウだ。", "backlog"}))
       << p.log;
@@ -168,7 +168,7 @@ TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
   // The first line as it stood before its click: white text and the link's own colour in the
   // window's box, the speaker's name above it, nothing drawn outside.
   int line1 = -1, choices = -1;
-  for (int f = 2; f <= kFrames; f += 2) {
+  for (int f = 4; f <= kFrames && choices < 0; f += 4) {
     const Shot s = g.Frame(f);
     ASSERT_FALSE(s.Empty()) << "frame " << f;
     if (line1 < 0 && s.CountNear(100, 560, 1180, 680, 0xFFC040, 24) > 40 &&
