@@ -12,7 +12,8 @@ using e2e::GameFolder;
 using e2e::Play;
 using e2e::Shot;
 
-const std::vector<std::string> kFirstStart = {"[file open error]"};
+// The first start has no system.dat yet; a debug run prints each scene's title as an error too.
+const std::vector<std::string> kFirstStart = {"[file open error]", " -- / mem_cnt="};
 
 constexpr uint32_t kBack = 0x203020, kRed = 0xFF0000, kBlue = 0x0000FF;
 
@@ -31,13 +32,14 @@ start:
     call text_init(24, 100, 560, 1080, 120, 100, 520, 12)
     ; A slot is there from an earlier run: the title's "continue" goes on there.
     call get_new_savefile -> r1
-    lt r1, 0
-    if_not_goto continue_game, r1
-    ; History saves on: the scene start writes one.
+    mov r2, r1
+    lt r2, 0
+    if_not_goto continue_game, r2
+    ; History saves on: the scene start writes the first one.
     call history_enable_face_btn(1, 1060, 4)
     call save_set_title("第一話　丘の道")
     call set_window_text("丘の道", 0)
-    call is_history_save(0) -> r2
+    call is_history_save(1) -> r2
     call debug_trace("e2e: history save %d", r2, 0, 0, 0, 0, 0, 0)
     call sp_create(20, red, 100, 100, 200, 100)
     call run(0, 0, 0)
@@ -84,6 +86,7 @@ info:
     call debug_trace("e2e: slot %d newest %d user %d date %d-%d-%d", r10, r11, r12, r13, r14, r15, 0)
     ; Two favourite lines kept in their file.
     call favinit(fav_file)
+    call favsetlimit(50)
     call favadd(1, "Aki", "VO01_MIO0001", "おはよう！") -> r17
     call favadd(2, "Ren", "VO_SORAHIKOKU0001", "おはよう、アキ。") -> r18
     call favsave -> r19

@@ -17,6 +17,7 @@ const char* const kCoreScript = u8R"(
 .stamp 0x5EED0101
 .file ini_file "e2e.ini"
 .file in_pac "note.txt"
+.file table "table.txt"
 .text diary_file "diary.txt"
 .text kana "あいうえお"
 start:
@@ -82,6 +83,24 @@ sum_done:
     call append_set_file(r25)
     call append_file(r23)
     call debug_trace("e2e: typed %d %t", r24, r23, 0, 0, 0, 0, 0)
+    ; A data file: its numbers into temp words 10-13, its string by its word.
+    call open_file(table) -> r32
+    call read_file(r32, 10, 4) -> r33
+    call close_file(r32)
+    mov r34, 10
+    mov r35, temp[r34]
+    mov r34, 13
+    mov r36, temp[r34]
+    call debug_trace("e2e: table %d %d %d", r33, r35, r36, 0, 0, 0, 0)
+    ; Math in fixed point (x 10000), and the platform as the scripts know it.
+    call sin(15708) -> r37
+    call sqrt(20000) -> r38
+    call abs(-12) -> r39
+    call get_os_version(0) -> r40
+    call debug_trace("e2e: math %d %d %d os %d", r37, r38, r39, r40, 0, 0, 0)
+    call string(0) -> r41
+    call get_save_folder(r41) -> r42
+    call debug_trace("e2e: save folder %t", r41, 0, 0, 0, 0, 0, 0)
     ; The local date and time the run was given.
     call get_date_code -> r26
     call get_time_code -> r27
@@ -116,6 +135,7 @@ TEST(ProgramScript, CoreScriptRunsAndLeavesItsFiles) {
   ASSERT_TRUE(g.Assemble(kCoreScript, &err)) << err;
   g.Put("data/archive.dat", std::string("data|e2e"));
   g.Put("e2e.pac", vel_file_test::BuildZip({{"note.txt", "in the archive", true}}));
+  g.Put("data/table.txt", std::string("1, 2, \"ab\"\r\n-5 //note\r\n7\r\n"));
   const std::string input = u8"after text dialog open: ひとこと\n"
                             u8"10 text \"晴れ\"\n"
                             "30 down tab\n32 up tab\n40 down enter\n42 up enter\n";
@@ -137,6 +157,14 @@ TEST(ProgramScript, CoreScriptRunsAndLeavesItsFiles) {
   EXPECT_EQ(e2e::TraceStarting(p, "exist "), "exist 1 0");
   EXPECT_EQ(e2e::TraceStarting(p, "ini "), u8"ini 42 ユウ");
   EXPECT_EQ(e2e::TraceStarting(p, "typed "), u8"typed 1 晴れ");
+  // The comment takes its line end with it: "-5" and "7" join.
+  EXPECT_EQ(e2e::TraceStarting(p, "table "), "table 1 1 -57");
+  // sin(1.5708) is a hair below 1: the fixed point truncates it to 9999.
+  EXPECT_EQ(e2e::TraceStarting(p, "math "), "math 9999 14142 12 os 6");
+  // The save folder as the scripts see paths: backslashes, ending in the game's save folder.
+  const std::string folder = e2e::TraceStarting(p, "save folder ");
+  ASSERT_GE(folder.size(), 10u);
+  EXPECT_EQ(folder.substr(folder.size() - 10), "\\game\\save") << folder;
   const std::string when = e2e::TraceStarting(p, "date ");
   EXPECT_EQ(e2e::NumberAfter(when, "date "), 20261219) << when;
   // A second into the run: the clock starts where it was told and goes on with the frames.
