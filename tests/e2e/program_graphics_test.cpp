@@ -1,5 +1,6 @@
 // Graphics through the real program: pictures loaded from files and made from colours on
-// layers, the display queue's run, an eased action, an .ani program, a Gaussian blur, screen
+// layers (a file named by its graphic.dat preset), the display queue's run, an eased move and
+// a fade, an .ani program, a Gaussian blur, screen
 // effects (a white flash, snow) and a full-screen movie with its sound, as frames a player sees.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "tests/e2e/program_harness.h"
 #include "tools/ani/ani_asm.h"
+#include "tools/gdat/gdat.h"
 #include "tools/movie_gen/movie_gen.h"
 
 namespace {
@@ -23,7 +25,8 @@ constexpr uint32_t kBack = 0x204060, kRed = 0xFF0000, kGreen = 0x00FF00;
 // finds each by what it shows.
 const char* const kStageScript = u8R"(
 .stamp 0x5EED0201
-.file back "back"
+.file back "stage"
+.file white "#FFFFFFFF"
 .file edge "edge"
 .file red "#FFFF0000"
 .file green "#FF00FF00"
@@ -31,16 +34,21 @@ const char* const kStageScript = u8R"(
 .file flake "flake"
 .file clip "clip"
 start:
-    ; The backdrop from a BMP file; a red and a green box made from colours, the green one on
-    ; a lower layer, under the red where they overlap.
+    ; The backdrop from a BMP file, named by its preset; a red and a green box made from
+    ; colours, the green one on a lower layer, under the red where they overlap; a white box
+    ; not seen yet.
     call sp_set_ex(back, 0, 0, 0, 0)
     call sp_create(20, red, 100, 100, 200, 100)
     call sp_create(10, green, 250, 150, 100, 100)
+    call sp_create(25, white, 900, 500, 100, 100)
+    call sp_set_alpha(25, 0)
     call run(0, 0, 0)
     call debug_trace("e2e: placed", 0, 0, 0, 0, 0, 0, 0)
     call wait(480, 0)
-    ; The red box glides 400 px right in 480 ms, slowing down (cubic out).
+    ; The red box glides 400 px right in 480 ms, slowing down (cubic out), while the white one
+    ; fades in to half.
     call action_ease_move(0, 20, 400, 0, 0, 26, 480)
+    call action_alpha(1, 25, 128, 480)
     call action_sync_run(0, 480)
     call debug_trace("e2e: moved", 0, 0, 0, 0, 0, 0, 0)
     call wait(480, 0)
@@ -54,7 +62,7 @@ start:
     call wait(480, 0)
     ; A white flash over everything, then snow falling over the stage for a while.
     call flush(255, 255, 255, 320)
-    call snow(flake, 0, 0, 120)
+    call snow(flake, 0, 0, 255)
     call wait(1600, 0)
     call effect_stop(4, 0)
     call wait(320, 0)
@@ -81,6 +89,11 @@ class ProgramGraphics : public ::testing::Test {
     std::string err;
     ASSERT_TRUE(g.Assemble(kStageScript, &err)) << err;
     g.Put("data/back.bmp", e2e::SolidBmp(1280, 720, kBack));
+    std::vector<GraphicRecord> presets;
+    std::vector<uint8_t> gdat;
+    ASSERT_TRUE(gdat::ParseList("stage file=back\n", &presets, &err)) << err;
+    ASSERT_TRUE(gdat::Build(presets, false, &gdat, &err)) << err;
+    g.Put("data/graphic.dat", gdat);
     // Black on the left half, white on the right.
     std::vector<uint8_t> edge = e2e::SolidBmp(200, 40, 0x000000);
     for (size_t i = 54; i < edge.size(); i += 3)
@@ -113,6 +126,7 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
 
   int placed = -1, moved = -1, slid = -1, blurred = -1, white = -1, snowy = -1, movie = -1;
   std::vector<int> red_left;  // the red box's left edge, frame by frame, once placed
+  std::vector<int> white_r;   // the white box's red channel over the backdrop, the same frames
   Shot snow_a;
   int snow_changes = 0;
   for (int f = 2; f <= kFrames; f += 2) {
@@ -121,9 +135,12 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
     ASSERT_EQ(s.w, 1280);
     ASSERT_EQ(s.h, 720);
     if (placed < 0 && s.At(150, 150) == kRed && s.At(20, 20) == kBack && s.At(300, 220) == kGreen &&
-        s.At(270, 170) == kRed)
+        s.At(270, 170) == kRed && s.At(950, 550) == kBack)
       placed = f;
-    if (placed > 0 && moved < 0) red_left.push_back(LeftOf(s, 150, kRed));
+    if (placed > 0 && moved < 0) {
+      red_left.push_back(LeftOf(s, 150, kRed));
+      white_r.push_back(static_cast<int>(s.At(950, 550) >> 16));
+    }
     if (placed > 0 && moved < 0 && s.At(150, 150) == kBack && s.At(550, 150) == kRed && LeftOf(s, 150, kRed) == 500)
       moved = f;
     if (slid < 0 && s.At(300, 520) == kGreen && s.At(300, 220) == kBack) slid = f;
@@ -133,9 +150,8 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
       if (mid > 40 && mid < 215) blurred = f;
     }
     if (white < 0 && s.CountNot(0, 0, 1280, 720, 0xFFFFFF) == 0) white = f;
-    // Snow: white flakes over the backdrop's empty right part, moving from frame to frame.
-    const bool flakes = s.CountNear(720, 0, 1280, 720, 0xFFFFFF, 60) > 0 &&
-                        s.CountNear(720, 0, 1280, 720, kBack, 0) > 500 * 700;
+    // Snow: white flakes over the backdrop's empty top band, moving from frame to frame.
+    const bool flakes = s.CountNear(0, 0, 1280, 90, 0xFFFFFF, 60) > 0 && s.CountNear(0, 0, 1280, 90, kBack, 0) > 100000;
     if (white > 0 && movie < 0 && flakes) {
       if (snowy < 0) snowy = f;
       if (!snow_a.Empty() && snow_a.px != s.px) ++snow_changes;
@@ -155,6 +171,15 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
   ASSERT_GE(steps.size(), 5u) << "the move should take several frames";
   EXPECT_GT(steps.front(), 2 * steps.back());
   for (int step : steps) EXPECT_GT(step, 0);
+  // Half white over the backdrop after the move, having passed through the shades between.
+  const uint32_t half = g.Frame(moved + 20).At(950, 550);
+  EXPECT_TRUE(Near(half, 0x90A0B0, 3)) << std::hex << half;
+  int shades = 0;
+  for (size_t i = 1; i < white_r.size(); ++i) {
+    EXPECT_GE(white_r[i], white_r[i - 1]);
+    shades += white_r[i] > 0x20 && white_r[i] < 0x8E;
+  }
+  EXPECT_GE(shades, 3);
   EXPECT_GT(slid, moved) << "the .ani program did not move the green box";
   EXPECT_GT(blurred, slid) << "no blurred edge";
   EXPECT_GT(white, blurred) << "no white flash";
