@@ -1,5 +1,5 @@
 // Sound through the real program, heard in the mix it wrote: music on a BGM channel (lowered
-// while a voice speaks), a sound effect, voices from an archive, a background voice that falls
+// while a voice speaks), a sound effect (again at a lower volume setting), voices from an archive, a background voice that falls
 // silent under the voices named with its key, and a line whose voice opens on the work thread.
 // Each sound is a sine of its own frequency, so each is measured apart in the mix.
 #include <gtest/gtest.h>
@@ -55,6 +55,9 @@ start:
     call text_set_voice_async(1) -> r9
     call text(voice_line, "Aki", "聞こえる？", 0)
     call debug_trace("e2e: line read", 0, 0, 0, 0, 0, 0, 0)
+    ; The effects' volume down to 25 (a fresh game starts them at 50): the chime again, quieter.
+    call se_set_volume(25, 0)
+    call se_play_ex(-1, chime, 0, 0, 0) -> r9
 idle:
     call wait_frame
     goto idle
@@ -115,6 +118,14 @@ TEST(ProgramSound, EachSoundIsHeardInTheMixWhenTheScriptPlaysIt) {
   ASSERT_GT(line_at, 6.0) << "the line's voice was not heard";
   EXPECT_LT(line_at, 6.6);
   EXPECT_GT(level(line_at + 0.1, line_at + 0.6, kLineHz), 0.05);
+  // The second chime, after the click, at the lowered volume.
+  double chime_at = -1;
+  for (double t = line_at + 0.8; t < 8.8 && chime_at < 0; t += 0.02)
+    if (level(t, t + 0.02, kChimeHz) > 0.01) chime_at = t;
+  ASSERT_GT(chime_at, 0) << "the second chime was not heard";
+  const double quiet = level(chime_at + 0.05, chime_at + 0.3, kChimeHz);
+  EXPECT_LT(quiet, 0.75 * level(1.05, 1.3, kChimeHz));
+  EXPECT_GT(quiet, 0.01);
 }
 
 }  // namespace
