@@ -1,7 +1,8 @@
 // Text and the player's controls through the real program, played by a scripted player: the
 // message window's lines revealed and clicked on, a glossary link in its own colour, a hotkey,
-// a choice (its events are script messages too), skip refused on an unread line (a script message) and then let through, auto mode,
-// the player-name box with its OK button, the history log and the backlog view.
+// a choice (its events are script messages too), skip refused on an unread line (message 1)
+// and then let through, auto mode, the player-name box with a moved OK button and the text
+// speed preview, the history log and the backlog view.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/program_harness.h"
@@ -20,7 +21,7 @@ const char* const kTextScript = u8R"(
 .stamp 0x5EED0401
 .file back "back"
 .file plate "plate"
-.file ok_pic "#FF406080"
+.file ok_pic "okbtn"
 .file dark "#FF000000"
 .file tips "tips.csv"
 .text tips_acc "tips.dat"
@@ -71,11 +72,13 @@ picked:
     call text(0x0FFFFFFF, 0x0FFFFFFF, "自動で進む行。", 0)
     call auto_set(0)
     call debug_trace("e2e: auto passed", 0, 0, 0, 0, 0, 0, 0)
-    ; The name box: the player types a name, OK accepts it, the lines use it.
+    ; The name box: the player types a name, OK accepts it, the lines use it. The OK button
+    ; is moved to its place; the text speed preview runs above.
     call text_hide(0)
-    call sp_create(50, ok_pic, 570, 440, 140, 48)
     call btn_init(6, 0x0FFFFFFF, 0x0FFFFFFF)
-    call btn_blt(6, 0, 50, name_ok, 0, 0, 0, 0, 0, 140, 48)
+    call btn_set(6, 0, ok_pic, name_ok, 0, 0, 0)
+    call btn_set_pos(6, 0, 570, 440)
+    call text_time_check_init("文字の速さはこのくらいです。", 100, 100, 700, 60)
     call run_no_wait
     mov r70, 0
     call player_name_set_begin(name_default, 6, 440, 320, 400, 48, 32)
@@ -86,10 +89,10 @@ name_wait:
     if_not_goto name_done, r71
     goto name_wait
 name_done:
+    call text_time_check_uninit
     call player_name_set_check -> r72
     call player_name_set_end
     call btn_uninit(6)
-    call sp_cls(50)
     call run_no_wait
     call is_playername -> r73
     call debug_trace("e2e: name accepted %d changed %d", r72, r73, 0, 0, 0, 0, 0)
@@ -153,6 +156,7 @@ TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
   ASSERT_TRUE(g.Assemble(kTextScript, &err)) << err;
   g.Put("data/back.bmp", e2e::SolidBmp(1280, 720, kBack));
   g.Put("data/plate.bmp", e2e::SolidBmp(400, 60, 0x404040));
+  g.Put("data/okbtn.bmp", e2e::SolidBmp(140, 48, 0x406080));
   g.Put("data/tips.csv", std::string("\x90\xaf\x8d\xd5\x82\xe8,\x82\xd9\x82\xb5\x82\xdc\x82\xc2\x82\xe8,"
                                      "\"\x92\xac\x82\xcc\x8d\xd5\x82\xe8\x81\x42\",\x8d\xd5\x82\xe8\r\n"));
   constexpr int kFrames = 900;
@@ -165,24 +169,38 @@ TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
                           u8"history 7 newest ユウ: ぼくはユウだ。", "backlog"}))
       << p.log;
 
-  // The first line as it stood before its click: white text and the link's own colour in the
-  // window's box, the speaker's name above it, nothing drawn outside.
-  int line1 = -1, choices = -1;
-  for (int f = 4; f <= kFrames && choices < 0; f += 4) {
+  // The first line as it grew and as it stood before its click: white text and the link's own
+  // colour in the window's box, the speaker's name above it, nothing drawn outside. Then both
+  // choices on their plates, and the speed preview's text over the name box's stage.
+  int line1 = -1, choices = -1, preview = -1;
+  std::vector<int> growing;  // white pixels in the window's box, frame by frame, up to line1
+  for (int f = 4; f <= kFrames && preview < 0; f += 4) {
     const Shot s = g.Frame(f);
     ASSERT_FALSE(s.Empty()) << "frame " << f;
-    if (line1 < 0 && s.CountNear(100, 560, 1180, 680, 0xFFC040, 24) > 40 &&
-        s.CountNear(100, 560, 1180, 680, 0xFFFFFF, 8) > 200 && s.CountNear(100, 520, 400, 556, 0xFFFFFF, 8) > 20) {
+    const int ink = s.CountNear(100, 560, 1180, 680, 0xFFFFFF, 8);
+    if (line1 < 0) growing.push_back(ink);
+    if (line1 < 0 && s.CountNear(100, 560, 1180, 680, 0xFFC040, 24) > 40 && ink > 200 &&
+        s.CountNear(100, 520, 400, 556, 0xFFFFFF, 8) > 20) {
       line1 = f;
       EXPECT_EQ(s.CountNot(0, 0, 1280, 500, kBack), 0) << "frame " << f;
     }
-    // Both choices on their plates, text on each.
-    if (choices < 0 && s.At(445, 205) == 0x404040 && s.At(445, 325) == 0x404040 &&
+    if (line1 > 0 && choices < 0 && s.At(445, 205) == 0x404040 && s.At(445, 325) == 0x404040 &&
         s.CountNot(440, 200, 840, 260, 0x404040) > 50 && s.CountNot(440, 320, 840, 380, 0x404040) > 50)
       choices = f;
+    if (choices > 0 && s.CountNear(100, 100, 800, 160, 0xFFFFFF, 8) > 100 && s.At(640, 464) == 0x406080 &&
+        s.At(70, 24) == kBack)
+      preview = f;
   }
-  EXPECT_GT(line1, 0) << "the first line with its link never showed";
+  ASSERT_GT(line1, 0) << "the first line with its link never showed";
   EXPECT_GT(choices, line1) << "the choices never showed";
+  EXPECT_GT(preview, choices) << "no speed preview over the name box's stage, or OK not in its place";
+  // The line is revealed over several frames, never shrinking.
+  int partial = 0;
+  for (size_t i = 0; i < growing.size(); ++i) {
+    if (i > 0) EXPECT_GE(growing[i], growing[i - 1]);
+    partial += growing[i] > growing.back() / 10 && growing[i] < growing.back() * 9 / 10;
+  }
+  EXPECT_GE(partial, 1) << ::testing::PrintToString(growing);
   // The backlog at the end: lines drawn in the view over the dark cover, the window hidden.
   const Shot last = g.Frame(kFrames);
   ASSERT_FALSE(last.Empty());
