@@ -1,7 +1,8 @@
 // Saving through the real program: a slot saved at a line and loaded back after the stage and
 // the variables changed (the pictures, the line and the values come back), what the save's
 // information commands read from it, a history save at a scene start, the favourite voice lines
-// kept in their file, and a second start that loads the slot the first one wrote.
+// kept in their file, a return to the previous snapshot, and a second start that loads the
+// slot the first one wrote.
 #include <gtest/gtest.h>
 
 #include "tests/e2e/program_harness.h"
@@ -17,7 +18,8 @@ const std::vector<std::string> kFirstStart = {"[file open error]", " -- / mem_cn
 
 constexpr uint32_t kBack = 0x203020, kRed = 0xFF0000, kBlue = 0x0000FF;
 
-// temp words are not part of a save: temp[4090] tells a run that already loaded once.
+// temp words are not part of a save: temp[4090] and temp[4091] tell a run that already loaded
+// the slot, and the previous snapshot, once.
 const char* const kSaveScript = u8R"(
 .stamp 0x5EED0501
 .file back "back"
@@ -25,6 +27,7 @@ const char* const kSaveScript = u8R"(
 .file blue "#FF0000FF"
 .text fav_file "favorite.csv"
 .equ LOADED 4090
+.equ PREV 4091
 start:
     call set_load_after_process(after_load)
     call sp_set_ex(back, 0, 0, 0, 0)
@@ -91,6 +94,26 @@ info:
     call favadd(2, "Ren", "VO_SORAHIKOKU0001", "おはよう、アキ。") -> r18
     call favsave -> r19
     call debug_trace("e2e: favourites %d %d saved %d", r17, r18, r19, 0, 0, 0, 0)
+    ; The moment here kept as the previous snapshot; going back to it brings user[1] back.
+    mov r3, 1
+    mov r4, 11
+    mov user[r3], r4
+    call save_point(0)
+    call save_point(1000)
+    mov r9, PREV
+    mov r8, temp[r9]
+    if_not_goto prev_first, r8
+    mov r3, 1
+    mov r5, user[r3]
+    call debug_trace("e2e: back at the kept moment user %d", r5, 0, 0, 0, 0, 0, 0)
+    goto idle
+prev_first:
+    mov temp[r9], 1
+    mov r4, 22
+    mov user[r3], r4
+    call is_prev_data -> r6
+    call debug_trace("e2e: previous kept %d", r6, 0, 0, 0, 0, 0, 0)
+    call load(1000)
     goto idle
 continue_game:
     call debug_trace("e2e: continue from %d", r1, 0, 0, 0, 0, 0, 0)
@@ -118,7 +141,8 @@ TEST(ProgramSave, ASlotSavedAtALineBringsTheStageBackInThisRunAndTheNext) {
   EXPECT_EQ(e2e::UnexpectedErrors(p, kFirstStart), "") << p.log;
   EXPECT_EQ(p.traces, (std::vector<std::string>{"history save 1", "saved", "after_load", "after load user 7",
                                                 "slot 1 newest 1 user 7 date 2026-12-19",
-                                                "favourites 1 2 saved 1"}))
+                                                "favourites 1 2 saved 1", "previous kept 1", "after_load",
+                                                "back at the kept moment user 11"}))
       << p.log;
 
   // Frames: the red box, then the blue one instead, then the red one back after the load.
