@@ -1,7 +1,8 @@
 // Graphics through the real program: pictures loaded from files and made from colours on
 // layers (a file named by its graphic.dat preset), the display queue's run, an eased move and
 // a fade, an .ani program, a Gaussian blur, screen
-// effects (a white flash, snow) and a full-screen movie with its sound, as frames a player sees.
+// effects (a white flash, snow), a full-screen movie with its sound and a movie sprite, as
+// frames a player sees.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,6 +70,11 @@ start:
     ; A full-screen movie; the script goes on after it.
     call movie_play(clip, 0)
     call debug_trace("e2e: movie done", 0, 0, 0, 0, 0, 0, 0)
+    ; The same movie as a looping sprite in a corner of the stage, silent.
+    call msp_set(clip, 40, 900, 60, 0, 1, 0, 0) -> r41
+    call msp_set_volume(40, 0) -> r42
+    call run_no_wait
+    call debug_trace("e2e: movie sprite %d", r41, 0, 0, 0, 0, 0, 0)
 idle:
     call wait_frame
     goto idle
@@ -118,13 +124,13 @@ class ProgramGraphics : public ::testing::Test {
 };
 
 TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
-  constexpr int kFrames = 440;
+  constexpr int kFrames = 500;
   const Play p = g.Run(kFrames, "", "", 2);
   ASSERT_EQ(p.status, 0) << p.log;
   EXPECT_EQ(e2e::UnexpectedErrors(p, kFirstStart), "") << p.log;
-  EXPECT_EQ(p.traces, (std::vector<std::string>{"placed", "moved", "movie done"})) << p.log;
+  EXPECT_EQ(p.traces, (std::vector<std::string>{"placed", "moved", "movie done", "movie sprite 1"})) << p.log;
 
-  int placed = -1, moved = -1, slid = -1, blurred = -1, white = -1, snowy = -1, movie = -1;
+  int placed = -1, moved = -1, slid = -1, blurred = -1, white = -1, snowy = -1, movie = -1, sprite = -1;
   std::vector<int> red_left;  // the red box's left edge, frame by frame, once placed
   std::vector<int> white_r;   // the white box's red channel over the backdrop, the same frames
   Shot snow_a;
@@ -161,6 +167,10 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
     if (movie < 0 && Near(s.At(640, 360), 0xFF00FF, 40) && Near(s.At(170, 10), 0xFF00FF, 40) &&
         s.At(150, 360) == 0x000000 && s.At(1130, 360) == 0x000000)
       movie = f;
+    // After it, the movie sprite at its place over the stage.
+    if (movie > 0 && sprite < 0 && Near(s.At(930, 80), 0xFF00FF, 40) && s.At(890, 80) == kBack &&
+        s.At(20, 20) == kBack)
+      sprite = f;
   }
   EXPECT_GT(placed, 0) << "the placed stage never showed";
   ASSERT_GT(moved, placed) << "the red box never reached 500";
@@ -186,6 +196,7 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
   EXPECT_GT(snowy, white) << "no snow";
   EXPECT_GT(snow_changes, 10) << "the snow does not fall";
   EXPECT_GT(movie, snowy) << "the movie was not shown";
+  EXPECT_GT(sprite, movie) << "the movie sprite was not shown";
 
   // The movie's tone is in the sound the run played: loud while it shows, silent before.
   const e2e::Audio a = g.Sound();

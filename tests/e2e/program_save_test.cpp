@@ -25,6 +25,7 @@ const char* const kSaveScript = u8R"(
 .file back "back"
 .file red "#FFFF0000"
 .file blue "#FF0000FF"
+.file black "#FF000000"
 .text fav_file "favorite.csv"
 .equ LOADED 4090
 .equ PREV 4091
@@ -106,6 +107,10 @@ info:
     mov r3, 1
     mov r5, user[r3]
     call debug_trace("e2e: back at the kept moment user %d", r5, 0, 0, 0, 0, 0, 0)
+    ; Slot 1's thumbnail, the screen as it was saved, drawn on a black panel.
+    call sp_create(40, black, 900, 400, 320, 180)
+    call thumbnail_set(40, 1, 0, 0)
+    call run_no_wait
     goto idle
 prev_first:
     mov temp[r9], 1
@@ -159,6 +164,14 @@ TEST(ProgramSave, ASlotSavedAtALineBringsTheStageBackInThisRunAndTheNext) {
   EXPECT_GT(red, 0);
   EXPECT_GT(blue, red) << "the stage never changed";
   EXPECT_GT(back, blue) << "the load did not bring the red box back";
+
+  // The thumbnail at the end: the saved screen in small, its red box in the panel's top left.
+  const Shot end = g.Frame(kFrames);
+  ASSERT_FALSE(end.Empty());
+  EXPECT_GT(end.CountNear(900, 400, 960, 440, kRed, 40), 20);
+  EXPECT_GT(end.CountNear(900, 400, 1220, 580, kBack, 20), 1000);
+  EXPECT_EQ(end.CountNot(0, 0, 890, 390, kBack) > 0, true);  // the red box in full size too
+  EXPECT_EQ(end.At(1230, 590), kBack);
 
   // The files: the slot, the history save, the favourites (CP932 on disk).
   const std::vector<std::string> files = g.List("save");

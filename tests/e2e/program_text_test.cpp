@@ -1,7 +1,8 @@
 // Text and the player's controls through the real program, played by a scripted player: the
-// message window's lines revealed and clicked on, a glossary link in its own colour, a hotkey,
-// a choice (its events are script messages too), skip refused on an unread line (message 1)
-// and then let through, auto mode, the player-name box with a moved OK button and the text
+// message window's lines revealed and clicked on, a glossary link in its own colour with its
+// open and close routines and the term's access file, a hotkey, the window-mode key (message
+// 0), a choice (its events are script messages too), skip refused on an unread line (message
+// 1) and then let through, auto mode, the player-name box with a moved OK button and the text
 // speed preview, the history log and the backlog view.
 #include <gtest/gtest.h>
 
@@ -38,11 +39,15 @@ start:
     call history_set_rect(160, 380, 1120, 680)
     call tips_csv_read(tips, tips_acc) -> r40
     call tips_set_color(0xFFFFC040, 0xFF402000)
+    call tips_set_call(tip_open, tip_close)
     call tips_reset
+    call enable_window_change(1)
     call debug_trace("e2e: glossary %d", r40, 0, 0, 0, 0, 0, 0)
     call _text_show(0)
     call text(0x0FFFFFFF, "Aki", "今夜は<d1>星祭り</d>があるんだって。", 0)
     call debug_trace("e2e: line 1 read", 0, 0, 0, 0, 0, 0, 0)
+    ; The open and close routines end with the link's line (the close runs at every line end).
+    call tips_init
     call text(0x0FFFFFFF, "Ren", "Escを押してから、選んで。", 0)
     call debug_trace("e2e: choices", 0, 0, 0, 0, 0, 0, 0)
     call select_init(plate, 0xFFFFFF, 0xFFE0A0, 0xFFFFFF)
@@ -124,6 +129,16 @@ on_esc:
 name_ok:
     mov r70, 1
     ret
+; The line with the link is up: its one link is entry 0; the term is marked seen.
+tip_open:
+    call tips_get_last -> r61
+    call tips_acc_set(0, 0, 1)
+    call tips_acc_save
+    call debug_trace("e2e: tip open %d", r61, 0, 0, 0, 0, 0, 0)
+    ret
+tip_close:
+    call debug_trace("e2e: tip close", 0, 0, 0, 0, 0, 0, 0)
+    ret
 )";
 
 const char* const kPlayer = u8R"(after e2e: glossary
@@ -131,6 +146,7 @@ const char* const kPlayer = u8R"(after e2e: glossary
 after e2e: line 1 read
 60 down esc
 62 up esc
+75 window_key
 90 click 640 600
 after e2e: choices
 30 move 640 350
@@ -164,10 +180,14 @@ TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
   ASSERT_EQ(p.status, 0) << p.log;
   EXPECT_EQ(e2e::UnexpectedErrors(p, kFirstStart), "") << p.log;
   EXPECT_EQ(p.traces, (std::vector<std::string>{
-                          "glossary 1", "line 1 read", "esc", "choices", "message 2", "message 2", "picked b", "message 1", "unread line read",
+                          "glossary 1", "tip open 0", "tip close", "line 1 read", "esc", "message 0", "choices",
+                          "message 2", "message 2", "picked b", "message 1", "unread line read",
                           "skipped", "auto passed", "name accepted 1 changed 1",
                           u8"history 7 newest ユウ: ぼくはユウだ。", "backlog"}))
       << p.log;
+
+  // The term marked seen is kept in the access file the glossary was read with.
+  EXPECT_TRUE(g.Exists("save/tips.dat")) << ::testing::PrintToString(g.List("save"));
 
   // The first line as it grew and as it stood before its click: white text and the link's own
   // colour in the window's box, the speaker's name above it, nothing drawn outside. Then both
