@@ -1,6 +1,6 @@
 // Graphics through the real program: pictures loaded from files and made from colours on
 // layers (a file named by its graphic.dat preset), the display queue's run, an eased move and
-// a fade, an .ani program, a Gaussian blur, screen
+// a fade, an .ani program, a Gaussian blur, a layer's raster wave, screen
 // effects (a white flash, snow), a full-screen movie with its sound and a movie sprite, as
 // frames a player sees.
 #include <gtest/gtest.h>
@@ -61,6 +61,11 @@ start:
     call sp_gaussianblur(30, 30, 6, 0)
     call run(0, 0, 0)
     call wait(480, 0)
+    ; Its rows wave sideways (10 px, 0.3 rad a row, a second a period), then stand straight.
+    call fx_raster_start(30, 1000, 30, 1000)
+    call wait(480, 0)
+    call fx_raster_stop(30, 0)
+    call wait(160, 0)
     ; A white flash over everything, then snow falling over the stage for a while.
     call flush(255, 255, 255, 320)
     call snow(flake, 0, 0, 255)
@@ -124,13 +129,14 @@ class ProgramGraphics : public ::testing::Test {
 };
 
 TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
-  constexpr int kFrames = 500;
+  constexpr int kFrames = 540;
   const Play p = g.Run(kFrames, "", "", 2);
   ASSERT_EQ(p.status, 0) << p.log;
   EXPECT_EQ(e2e::UnexpectedErrors(p, kFirstStart), "") << p.log;
   EXPECT_EQ(p.traces, (std::vector<std::string>{"placed", "moved", "movie done", "movie sprite 1"})) << p.log;
 
   int placed = -1, moved = -1, slid = -1, blurred = -1, white = -1, snowy = -1, movie = -1, sprite = -1;
+  int waved = -1, straight = -1;
   std::vector<int> red_left;  // the red box's left edge, frame by frame, once placed
   std::vector<int> white_r;   // the white box's red channel over the backdrop, the same frames
   Shot snow_a;
@@ -155,6 +161,11 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
       const uint32_t mid = s.At(200, 520) & 0xFF;
       if (mid > 40 && mid < 215) blurred = f;
     }
+    // The wave: some rows of the picture shifted left past its edge at x 100, some not.
+    int shifted = 0;
+    for (int y = 500; y < 540; ++y) shifted += s.At(95, y) == 0x000000;
+    if (blurred > 0 && waved < 0 && shifted > 3 && shifted < 37) waved = f;
+    if (waved > 0 && straight < 0 && shifted == 0 && s.At(95, 520) == kBack) straight = f;
     if (white < 0 && s.CountNot(0, 0, 1280, 720, 0xFFFFFF) == 0) white = f;
     // Snow: white flakes over the backdrop's empty top band, moving from frame to frame.
     const bool flakes = s.CountNear(0, 0, 1280, 90, 0xFFFFFF, 60) > 0 && s.CountNear(0, 0, 1280, 90, kBack, 0) > 100000;
@@ -192,7 +203,9 @@ TEST_F(ProgramGraphics, StagesShowInTheFramesAndTheMovieIsHeard) {
   EXPECT_GE(shades, 3);
   EXPECT_GT(slid, moved) << "the .ani program did not move the green box";
   EXPECT_GT(blurred, slid) << "no blurred edge";
-  EXPECT_GT(white, blurred) << "no white flash";
+  EXPECT_GT(waved, blurred) << "the rows never waved";
+  EXPECT_GT(straight, waved) << "the rows did not stand straight again";
+  EXPECT_GT(white, straight) << "no white flash";
   EXPECT_GT(snowy, white) << "no snow";
   EXPECT_GT(snow_changes, 10) << "the snow does not fall";
   EXPECT_GT(movie, snowy) << "the movie was not shown";
