@@ -141,6 +141,9 @@ Play GameFolder::Run(int frames, const std::string& input, const std::string& en
   for (std::string l; std::getline(lines, l);) {
     if (l.rfind("[vel 10] e2e: ", 0) == 0) p.traces.push_back(l.substr(14));
     if (l.rfind("[vel  0] ", 0) == 0) p.errors.push_back(l.substr(9));
+    // A sanitizer build's reports count as errors too (UBSan goes on after its line).
+    if (l.find("runtime error:") != std::string::npos || l.find("Sanitizer") != std::string::npos)
+      p.errors.push_back(l);
   }
   return p;
 }

@@ -31,7 +31,7 @@ struct Play {
   int status = -1;
   std::string log;
   std::vector<std::string> traces;
-  std::vector<std::string> errors;  // level-0 lines
+  std::vector<std::string> errors;  // level-0 lines and sanitizer reports
 };
 
 // A 16-bit stereo WAV as the program writes it, as floats in -1..1.
