@@ -170,7 +170,7 @@ TEST(ProgramSave, ASlotSavedAtALineBringsTheStageBackInThisRunAndTheNext) {
   ASSERT_FALSE(end.Empty());
   EXPECT_GT(end.CountNear(900, 400, 960, 440, kRed, 40), 20);
   EXPECT_GT(end.CountNear(900, 400, 1220, 580, kBack, 20), 1000);
-  EXPECT_EQ(end.CountNot(0, 0, 890, 390, kBack) > 0, true);  // the red box in full size too
+  EXPECT_EQ(end.At(150, 150), kRed);  // and in full size, as the kept moment had it
   EXPECT_EQ(end.At(1230, 590), kBack);
 
   // The files: the slot, the history save, the favourites (CP932 on disk).
