@@ -18,6 +18,8 @@ const std::vector<std::string> kFirstStart = {"[file open error]", " -- / mem_cn
 
 constexpr uint32_t kBack = 0x203020, kRed = 0xFF0000, kBlue = 0x0000FF;
 
+// Each step that writes a file (flushed to disk) ends its frame: a script may run only so long
+// in one frame, and a slow disk must not make it look stuck.
 // temp words are not part of a save: temp[4090] and temp[4091] tell a run that already loaded
 // the slot, and the previous snapshot, once.
 const char* const kSaveScript = u8R"(
@@ -43,6 +45,7 @@ start:
     call history_enable_face_btn(1, 1060, 4)
     call save_set_title("第一話　丘の道")
     call set_window_text("丘の道", 0)
+    call wait_frame
     call is_history_save(1) -> r2
     call debug_trace("e2e: history save %d", r2, 0, 0, 0, 0, 0, 0)
     call sp_create(20, red, 100, 100, 200, 100)
@@ -63,6 +66,7 @@ start:
 first_time:
     mov temp[r9], 1
     call save(1, 1)
+    call wait_frame
     call debug_trace("e2e: saved", 0, 0, 0, 0, 0, 0, 0)
     ; The stage changes, then the slot is loaded.
     call sp_cls(20)
@@ -94,6 +98,7 @@ info:
     call favadd(1, "Aki", "VO01_MIO0001", "おはよう！") -> r17
     call favadd(2, "Ren", "VO_SORAHIKOKU0001", "おはよう、アキ。") -> r18
     call favsave -> r19
+    call wait_frame
     call debug_trace("e2e: favourites %d %d saved %d", r17, r18, r19, 0, 0, 0, 0)
     ; The moment here kept as the previous snapshot; going back to it brings user[1] back.
     mov r3, 1

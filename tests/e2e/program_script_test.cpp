@@ -20,6 +20,8 @@ const char* const kCoreScript = u8R"(
 .file table "table.txt"
 .text diary_file "diary.txt"
 .text kana "あいうえお"
+; Each step that writes a file (flushed to disk) ends its frame: a script may run only so long
+; in one frame, and a slow disk must not make it look stuck.
 start:
     ; Sum 1..100 in a loop; signed division truncates toward zero.
     mov r1, 0
@@ -70,7 +72,9 @@ sum_done:
     call debug_trace("e2e: exist %d %d", r14, r15, 0, 0, 0, 0, 0)
     ; An ini file in the save folder, written and read back.
     call write_private_profile_string("Game", "Hero", "ユウ", ini_file) -> r16
+    call wait_frame
     call write_private_profile_int("Game", "Level", 42, ini_file) -> r16
+    call wait_frame
     call get_private_profile_int("Game", "Level", 0, ini_file) -> r17
     call string(0) -> r18
     call get_private_profile_string("Game", "Hero", "?", r18, ini_file) -> r19
@@ -82,6 +86,7 @@ sum_done:
     call strcpy(r25, diary_file, -1)
     call append_set_file(r25)
     call append_file(r23)
+    call wait_frame
     call debug_trace("e2e: typed %d %t", r24, r23, 0, 0, 0, 0, 0)
     ; A data file: its numbers into temp words 10-13, its string by its word.
     call open_file(table) -> r32
@@ -109,6 +114,7 @@ sum_done:
     call entry_access(in_pac)
     call check_access(in_pac, 0, 0, 0, 0, 0, 0, 0) -> r28
     call system_data_save
+    call wait_frame
     call debug_trace("e2e: access %d", r28, 0, 0, 0, 0, 0, 0)
     call debug_trace("e2e: done", 0, 0, 0, 0, 0, 0, 0)
 idle:
