@@ -37,6 +37,7 @@ struct ViewWindow {
   bool failed = false;  // the window could not be made: not tried again
   int scroll = 0;  // word views: the first row; text views: rows back from the newest
   std::vector<std::string> drawn;  // what the last draw showed
+  SDL_Rect placed{};  // where it was opened
 };
 
 std::vector<ViewWindow> g_windows;  // main thread only
@@ -176,25 +177,39 @@ void Draw(ViewWindow& w, const std::vector<std::string>& lines, size_t head) {
 
 // ---- windows -----------------------------------------------------------------------------------
 
-// Beside the game window, one step down and right per view, kept on the desktop.
-void PlaceFor(int index, int width, int height, int* x, int* y) {
-  int gx = 0, gy = 0, gw = 0, gh = 0;
-  VelRect desk{0, 0, 1920, 1080};
-  SdlUsableBounds(&desk);
-  if (!SdlClientRect(&gx, &gy, &gw, &gh)) gx = gy = gw = 0;
-  *x = gx + gw + 8 + index * 24;
-  *y = gy + index * 28;
-  *x = std::max<int>(desk.left, std::min<int>(*x, desk.right - width));
-  *y = std::max<int>(desk.top, std::min<int>(*y, desk.bottom - height));
+bool Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-void Open(ViewWindow& w, const DebugViewInfo& v, int index) {
+// The first place on the desktop, row by row, that covers neither the game window nor another
+// view; failing that one that covers no other view; failing that one step down and right per view.
+SDL_Rect PlaceFor(int width, int height) {
+  VelRect desk{0, 0, 1920, 1080};
+  SdlUsableBounds(&desk);
+  SDL_Rect game{0, 0, 0, 0};
+  SdlClientRect(&game.x, &game.y, &game.w, &game.h);
+  std::vector<SDL_Rect> taken;
+  for (const ViewWindow& w : g_windows)
+    if (w.window) taken.push_back(w.placed);
+  constexpr int kStep = 16;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int y = desk.top; y + height <= desk.bottom; y += kStep)
+      for (int x = desk.left; x + width <= desk.right; x += kStep) {
+        const SDL_Rect r{x, y, width, height};
+        if (pass == 0 && Overlap(r, game)) continue;
+        if (std::none_of(taken.begin(), taken.end(), [&](const SDL_Rect& t) { return Overlap(r, t); })) return r;
+      }
+  const int k = static_cast<int>(taken.size());
+  return SDL_Rect{desk.left + k * 24, desk.top + k * 28, width, height};
+}
+
+void Open(ViewWindow& w, const DebugViewInfo& v) {
   const int width = v.kind == kDebugViewWords ? 300 : 560;
-  const int height = v.kind == kDebugViewWords ? 380 : 260;
-  int x = 0, y = 0;
-  PlaceFor(index, width, height, &x, &y);
+  const int height = v.kind == kDebugViewWords ? 340 : 260;
+  w.placed = PlaceFor(width, height);
   const std::string title = platform::Cp932ToUtf8(v.title);
-  w.window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_UTILITY);
+  w.window = SDL_CreateWindow(title.c_str(), w.placed.x, w.placed.y, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_UTILITY);
   if (w.window == nullptr) {
     w.failed = true;
     VelDebugPrintf(16, 0, "debug view %d: no window (%s)", v.id, SDL_GetError());
@@ -257,7 +272,9 @@ void DebugViewsTick() {
   // Once the game ends its memory may go: nothing more is read.
   const bool ending = VelEndIs() != 0;
 
-  const std::vector<DebugViewInfo> views = DebugViews().Views();
+  std::vector<DebugViewInfo> views = DebugViews().Views();
+  // Word views are narrow and fit beside the game window: they are placed first.
+  std::stable_sort(views.begin(), views.end(), [](const DebugViewInfo& a, const DebugViewInfo& b) { return a.kind > b.kind; });
   // Views dropped since (a new run's table): their windows go.
   auto gone = [&](const ViewWindow& w) {
     return std::none_of(views.begin(), views.end(), [&](const DebugViewInfo& v) { return v.id == w.id; });
@@ -265,8 +282,7 @@ void DebugViewsTick() {
   for (ViewWindow& w : g_windows)
     if (gone(w)) Close(w);
   g_windows.erase(std::remove_if(g_windows.begin(), g_windows.end(), gone), g_windows.end());
-  for (size_t i = 0; i < views.size(); ++i) {
-    const DebugViewInfo& v = views[i];
+  for (const DebugViewInfo& v : views) {
     auto it = std::find_if(g_windows.begin(), g_windows.end(), [&](const ViewWindow& w) { return w.id == v.id; });
     if (it == g_windows.end()) {
       g_windows.push_back(ViewWindow{});
@@ -274,7 +290,7 @@ void DebugViewsTick() {
       it->id = v.id;
     }
     ViewWindow& w = *it;
-    if (v.shown && !w.window && !w.failed) Open(w, v, static_cast<int>(i));
+    if (v.shown && !w.window && !w.failed) Open(w, v);
     if (!w.window) continue;
     if (v.shown != w.shown) {
       if (v.shown) SDL_ShowWindow(w.window); else SDL_HideWindow(w.window);
