@@ -86,6 +86,27 @@ class DebugViewsSdl : public VelFixture {
   std::optional<std::string> headless_, driver_;
 };
 
+// Headless runs open nothing: the calls note it once and the state stays one stored word.
+class DebugViewsHeadless : public VelFixture {};
+
+TEST_F(DebugViewsHeadless, NothingOpensAndTheStateIsAStoredWord) {
+  InitVel(320, 180);
+  VelHeadlessStart();
+  int32_t words[4] = {};
+  void* p = words;
+  VelDebugWindowCreate(10, "履歴", 1);
+  VelDebugWindowCreate(11, "ユーザーメモリ", 3);
+  VelDebugSetData(11, &p, 4);
+  VelDebugWindowSetState(0x55);  // with views, bits without a view would read back 0
+  EXPECT_EQ(VelDebugWindowGetState(), 0x55);
+  VelDebugPrintf(10, 0, "a trace line");
+  ASSERT_EQ(VelHeadlessStep(16), 1);
+  int notes = 0;
+  for (const auto& l : Logs()) notes += l.text == "debug windows are not available; debug views ignored";
+  EXPECT_EQ(notes, 1);
+  VelDebugWindowSetState(0);
+}
+
 TEST_F(DebugViewsSdl, EachViewIsItsOwnWindowShowingItsWords) {
   SDL_Window* game = Windows().at(0);
   VelDebugWindowCreate(11, "ユーザーメモリ", 3);
