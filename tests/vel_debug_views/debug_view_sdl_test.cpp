@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <vel/ui.h>
@@ -165,6 +166,16 @@ TEST_F(DebugViewsSdl, TraceLinesShowInHistoryAndTheOthersInOutput) {
   x = 5;  // the frame word is read at draw time
   Frame();
   EXPECT_NE(Picture(history), h);
+
+  // Lines come from any thread while the views draw.
+  o = Picture(output);
+  std::thread worker([] {
+    for (int i = 0; i < 300; ++i) VelDebugPrintf(11, 0, "worker line %d", i);  // an Output line stderr does not print
+  });
+  for (int i = 0; i < 5; ++i) Frame();
+  worker.join();
+  Frame();
+  EXPECT_NE(Picture(output), o);
 }
 
 TEST_F(DebugViewsSdl, ClosingAViewHidesOnlyItAndTheGameGoesOn) {
