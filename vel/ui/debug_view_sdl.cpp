@@ -297,7 +297,10 @@ void DebugViewsTick() {
       w.shown = v.shown;
       w.dirty = w.dirty || v.shown;
     }
-    if (!w.shown || ending) continue;
+    if (!w.shown || ending) {
+      w.dirty = false;  // a hidden view is drawn whole when shown again
+      continue;
+    }
     int ww = 0, wh = 0;
     SDL_GetWindowSize(w.window, &ww, &wh);
     Layout l = LayoutOf(v, wh);
