@@ -203,6 +203,8 @@ void ButtonSetsReset();  // VelUninit
 // Capture hook for tests (the headless control sets it). Lines are CP932 as given.
 using LogHook = void (*)(int level, const char* line, void* user);
 void SetLogHook(LogHook hook, void* user);
+// Every line after the repeat filter, before the level filter, to the debug views (null: off).
+void SetLogViewFeed(LogHook feed);
 // Ends the log's frame: summarises the repeated error lines left out (the frame loop calls it).
 void LogFrameEnd();
 

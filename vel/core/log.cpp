@@ -41,6 +41,8 @@ struct LogState {
 };
 
 std::atomic<bool> g_quiet{false};
+// The debug views' text feed: set only while a text view exists, so other runs pay one load.
+std::atomic<LogHook> g_view_feed{nullptr};
 void ExitReport();
 
 // Never destroyed: code that logs while the program's statics are torn down still finds it.
@@ -121,6 +123,7 @@ void Emit(int level, const char* fmt, const char* line) {
     user = Log().hook_user;
   }
   if (hook) hook(level, line, user);
+  if (LogHook feed = g_view_feed.load(std::memory_order_acquire)) feed(level, line, nullptr);
   InputReplayLogLine(line);
   Print(level, line);
 }
@@ -147,6 +150,8 @@ void SetLogHook(LogHook hook, void* user) {
   Log().hook = hook;
   Log().hook_user = user;
 }
+
+void SetLogViewFeed(LogHook feed) { g_view_feed.store(feed, std::memory_order_release); }
 
 void LogFrameEnd() { RepeatsReport(); }
 

@@ -18,6 +18,7 @@
 #include "vel/core/internal.h"
 #include "vel/render/dirty.h"
 #include "vel/sdl/picture_fit.h"
+#include "vel/ui/debug_view.h"
 #include "vel/ui/text_field.h"
 #include <vel/ui.h>
 
@@ -249,6 +250,7 @@ void Shutdown() {
     g_cursor = nullptr;
   }
   g_windowed_w = g_windowed_h = 0;
+  ui::DebugViewsShutdown();
   if (g_texture) SDL_DestroyTexture(g_texture);
   if (g_renderer) SDL_DestroyRenderer(g_renderer);
   if (g_window) SDL_DestroyWindow(g_window);
@@ -290,6 +292,10 @@ void Pump(const InputSink& sink) {
   // One pump, then the queue: each SDL_PollEvent would ask the X server again.
   SDL_PumpEvents();
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    if (ui::DebugViewsEvent(e)) {
+      if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
+      continue;
+    }
     switch (e.type) {
       case SDL_TEXTINPUT:
         sink.text_input(e.text.text);
@@ -363,6 +369,11 @@ void Pump(const InputSink& sink) {
         break;
       }
       case SDL_WINDOWEVENT:
+        // SDL quits by itself only when the last window closes: with debug views open, the
+        // game window's close says it.
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE && g_window && e.window.windowID == SDL_GetWindowID(g_window) &&
+            ui::DebugViewsHaveWindows())
+          sink.quit();
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) InputFocusSet(true);
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           InputFocusSet(false);
@@ -382,6 +393,7 @@ void Pump(const InputSink& sink) {
         break;
     }
   }
+  ui::DebugViewsTick();
 }
 
 // Sleeps in the event wait until the deadline, taking in events as they come.

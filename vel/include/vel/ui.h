@@ -22,8 +22,15 @@ VEL_API int VelMessageBox(const char* caption, const char* text, int buttons, in
 VEL_API int VelMessageBoxChoice(const char* caption, const char* text, const char* first, const char* second,
                                 int icon, int default_button);
 
-// Debug views. There are no debug windows here: each call is a no-op that logs once (level 10)
-// and keeps nothing it is given, except the window state, one stored word. Any thread.
+// Debug views: in a run with a window, each view created is a small window of its own beside the
+// game window (title CP932). Kind 3 shows `words` 32-bit words, one row each (index, hex, signed
+// decimal), read at each redraw through the pointer at `address_of_pointer`; kind 1 shows log
+// lines, the newest at the bottom: view 10 the script's trace (level 10) with the stack's frame
+// and top words (the EBP and ESP addresses) above it, the others every other level. The views
+// redraw a few times a second; the wheel scrolls; closing one's window only hides it. State bit
+// n is view 10 + n shown: SetState shows and hides the views; with no views the state is one
+// stored word. Headless runs open nothing: the calls log once (level 10) and keep only the
+// state word. Any thread; what the pointers point at must outlive the run.
 VEL_API void VelDebugWindowCreate(int id, const char* title, int kind);
 VEL_API int VelDebugWindowGetState();
 VEL_API void VelDebugWindowSetState(int state);
