@@ -76,6 +76,12 @@ namespace vel::sdl {
   X(SDL_WarpMouseInWindow) \
   X(SDL_free) \
   X(SDL_strcasecmp) \
+  X(SDL_GetTicks) \
+  X(SDL_GetWindowID) \
+  X(SDL_HideWindow) \
+  X(SDL_LockSurface) \
+  X(SDL_ShowWindow) \
+  X(SDL_UnlockSurface) \
   X(SDL_WasInit)           \
   X(SDL_GetError)
 
@@ -103,6 +109,12 @@ const char* SdlGetError();
 #define SDL_WasInit ::vel::sdl::SdlWasInit
 #define SDL_GetError ::vel::sdl::SdlGetError
 #define SDL_CloseAudioDevice (::vel::sdl::Sdl().SDL_CloseAudioDevice)
+#define SDL_UnlockSurface (::vel::sdl::Sdl().SDL_UnlockSurface)
+#define SDL_ShowWindow (::vel::sdl::Sdl().SDL_ShowWindow)
+#define SDL_LockSurface (::vel::sdl::Sdl().SDL_LockSurface)
+#define SDL_HideWindow (::vel::sdl::Sdl().SDL_HideWindow)
+#define SDL_GetWindowID (::vel::sdl::Sdl().SDL_GetWindowID)
+#define SDL_GetTicks (::vel::sdl::Sdl().SDL_GetTicks)
 #define SDL_ConvertPixels (::vel::sdl::Sdl().SDL_ConvertPixels)
 #define SDL_CreateColorCursor (::vel::sdl::Sdl().SDL_CreateColorCursor)
 #define SDL_CreateRGBSurfaceWithFormatFrom (::vel::sdl::Sdl().SDL_CreateRGBSurfaceWithFormatFrom)

@@ -2,7 +2,7 @@
 // the window surface with VEL's default face. Word views show one row per word, read through
 // the attached pointer at each draw; text views the newest log lines at the bottom. The wheel
 // scrolls; closing a view's window hides it and the game goes on.
-#include <SDL2/SDL.h>
+#include "vel/sdl/sdl_lib.h"
 
 #include <algorithm>
 #include <cstring>
