@@ -9,9 +9,15 @@
 
 #include <vel/vel.h>
 #include "tests/vel_filter/filter_fixture.h"
+#include "vel/filter/blur_avx2.h"
 #include "vel/filter/unpremultiply_sse2.h"
 
 namespace {
+
+__attribute__((target("avx2"))) void Unpremultiply8(const uint32_t* in, uint32_t* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      vel::filter::UnpremultiplyPixels8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in))));
+}
 
 using filter_test::Pixels;
 
@@ -281,36 +287,61 @@ TEST_F(Filter, BoxBlurFollowsItsRuleForSmallAndWideWindows) {
   }
 }
 
-// The four-pixel return to straight colour equals the table rule for every (alpha, pm) pair.
+// The return to straight colour, four pixels at a time on SSE2 and eight on AVX2, equals the
+// table rule for every (alpha, pm) pair.
 TEST(FilterUnpremultiply, EveryAlphaAndPremultipliedValueGoesBackByTheRule) {
-  int wrong = 0;
-  for (uint32_t a = 0; a < 256; ++a)
-    for (uint32_t pm = 0; pm < 256; pm += 4) {
-      alignas(16) uint32_t in[4], out[4];
-      for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t v = pm + k;
-        in[k] = a << 24 | v << 16 | (255 - v) << 8 | (v * 7 & 0xFF);
-      }
-      _mm_store_si128(reinterpret_cast<__m128i*>(out),
-                      vel::filter::UnpremultiplyPixels4(_mm_load_si128(reinterpret_cast<const __m128i*>(in))));
-      for (uint32_t k = 0; k < 4; ++k) {
-        uint32_t want = a << 24;
-        for (int c = 0; c < 3; ++c) {
-          const uint32_t p = in[k] >> (8 * c) & 0xFF;
-          if (a) want |= std::min<uint32_t>(255, (p * 255 + a / 2) / a) << (8 * c);
+  using Kernel = void (*)(const uint32_t* in, uint32_t* out);  // eight pixels
+  const struct {
+    const char* what;
+    bool runs;
+    Kernel kernel;
+  } kernels[] = {
+      {"sse2", true,
+       [](const uint32_t* in, uint32_t* out) {
+         for (int h = 0; h < 8; h += 4)
+           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + h),
+                            vel::filter::UnpremultiplyPixels4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + h))));
+       }},
+      {"avx2", vel::filter::Avx2Available(), [](const uint32_t* in, uint32_t* out) { Unpremultiply8(in, out); }},
+  };
+  for (const auto& k : kernels) {
+    if (!k.runs) continue;
+    int wrong = 0;
+    for (uint32_t a = 0; a < 256; ++a)
+      for (uint32_t pm = 0; pm < 256; pm += 8) {
+        uint32_t in[8], out[8];
+        for (uint32_t i = 0; i < 8; ++i) {
+          const uint32_t v = pm + i;
+          in[i] = a << 24 | v << 16 | (255 - v) << 8 | (v * 7 & 0xFF);
         }
-        wrong += out[k] != want;
+        k.kernel(in, out);
+        for (uint32_t i = 0; i < 8; ++i) {
+          uint32_t want = a << 24;
+          for (int c = 0; c < 3; ++c) {
+            const uint32_t p = in[i] >> (8 * c) & 0xFF;
+            if (a) want |= std::min<uint32_t>(255, (p * 255 + a / 2) / a) << (8 * c);
+          }
+          wrong += out[i] != want;
+        }
       }
-    }
-  EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << k.what;
+  }
 }
 
 // Random pictures, sizes, radii, passes and targets against the rule, on one thread and on the
-// bands: the band starts, the ring of rows, the row ends not a multiple of four.
+// bands, with the AVX2 loops and with the SSE2 ones alone: the band starts, the ring of rows,
+// the row ends not a multiple of four or eight.
 TEST_F(Filter, BoxBlurEqualsItsRuleOnRandomPicturesAndBands) {
   uint32_t seed = 987654321;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-  for (int threads : {1, 4}) {
+  struct Restore {
+    ~Restore() { VelFilterAvx2Enable(1); }
+  } restore;
+  for (int run = 0; run < 4; ++run) {
+    const int threads = run % 2 ? 4 : 1;
+    const bool avx2 = run < 2;
+    if (avx2 && !vel::filter::Avx2Available()) continue;
+    VelFilterAvx2Enable(avx2);
     VelRenderSetThreads(threads);
     for (int round = 0; round < 40; ++round) {
       const int w = 1 + next() % 67, h = 1 + next() % 83;
@@ -332,7 +363,7 @@ TEST_F(Filter, BoxBlurEqualsItsRuleOnRandomPicturesAndBands) {
       for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x)
           wrong += got[size_t(y) * dw + x] != (x < w && y < h ? want[size_t(y) * w + x] : 0x11111111u);
-      EXPECT_EQ(wrong, 0) << "threads " << threads << " round " << round << ": " << w << "x" << h << " a " << a << " b " << b
+      EXPECT_EQ(wrong, 0) << (avx2 ? "avx2" : "sse2") << " threads " << threads << " round " << round << ": " << w << "x" << h << " a " << a << " b " << b
                           << " passes " << passes << " target " << dw << "x" << dh << (d == s ? " (in place)" : "");
       if (d != s) VelSpriteRelease(render_, d);
       VelSpriteRelease(render_, s);
