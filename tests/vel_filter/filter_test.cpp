@@ -372,6 +372,28 @@ TEST_F(Filter, BoxBlurEqualsItsRuleOnRandomPicturesAndBands) {
   VelRenderSetThreads(0);
 }
 
+// Wide runs of opaque and of clear pixels (a backdrop, the space around a figure), with a soft
+// edge between them: whole groups of either skip the division, the rest does not.
+TEST_F(Filter, BoxBlurOfOpaqueAndClearRunsEqualsItsRule) {
+  constexpr int W = 48, H = 5;
+  Pixels img(size_t(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      img[size_t(y) * W + x] = x < 20 ? 0xFF000000u | uint32_t(x * 12) << 16 | uint32_t(y * 40) << 8 | 0x80
+                               : x < 26 ? uint32_t(255 - (x - 19) * 40) << 24 | 0x3060C0u
+                                        : 0x00FFFFFFu;  // clear, with colour left in it
+  const Pixels want = BoxReference(img, W, H, 2, 1);
+  for (int avx2 : {1, 0}) {
+    VelFilterAvx2Enable(avx2);
+    VelHandle s = Make(W, H, img), d = Make(W, H, {});
+    ASSERT_EQ(VelBoxBlurFilter(d, s, 2, 1, 1), 1);
+    EXPECT_EQ(Get(d), want) << (avx2 ? "avx2" : "sse2");
+    VelSpriteRelease(render_, d);
+    VelSpriteRelease(render_, s);
+  }
+  VelFilterAvx2Enable(1);
+}
+
 TEST_F(Filter, GaussianKeepsAUniformPictureAndSpreadsAnImpulseSymmetrically) {
   VelHandle u = Make(6, 5, Pixels(30, 0xFF3C5A78));
   EXPECT_EQ(VelGaussianBlurFilter(u, u, 3), 1);

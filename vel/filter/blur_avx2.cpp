@@ -116,7 +116,13 @@ VEL_AVX2 size_t BoxColumns16Avx2(uint16_t* sum, size_t stride, const uint8_t* en
     const __m256i s0 = _mm256_loadu_si256(g0), s1 = _mm256_loadu_si256(g1);
     const __m256i pm =
         _mm256_permute4x64_epi64(_mm256_packus_epi16(Div16(s0, dy, mul, shift), Div16(s1, dy, mul, shift)), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j / 4), UnpremultiplyPixels8(pm));
+    // Opaque pixels are their own straight colour, clear ones 0: whole groups of either (most of
+    // a backdrop, the space around a figure) skip the division.
+    const __m256i alpha = _mm256_and_si256(pm, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+    __m256i px = pm;
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(static_cast<int>(0xFF000000u)))) != -1)
+      px = _mm256_testz_si256(alpha, alpha) ? _mm256_setzero_si256() : UnpremultiplyPixels8(pm);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j / 4), px);
     if (!enter) continue;
     const __m256i e0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + j)));
     const __m256i e1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(enter + j + 16)));
