@@ -1,5 +1,5 @@
-// Box and Gaussian blurs over premultiplied colour: SSE2 inner loops, row bands on the band
-// pool. Each pass premultiplies rows as it reads them and turns its result back to straight
+// Box and Gaussian blurs over premultiplied colour: SSE2 inner loops (the box blur's on AVX2
+// where the CPU has it, blur_avx2.cpp), row bands on the band pool. Each pass premultiplies rows as it reads them and turns its result back to straight
 // colour as it writes it.
 #include <vel/filter.h>
 
