@@ -1,6 +1,6 @@
 // Box and Gaussian blurs over premultiplied colour: SSE2 inner loops (the box blur's on AVX2
-// where the CPU has it, blur_avx2.cpp), row bands on the band pool. Each pass premultiplies rows as it reads them and turns its result back to straight
-// colour as it writes it.
+// where the CPU has it, blur_avx2.cpp), row bands on the band pool. Each pass premultiplies
+// rows as it reads them and turns its result back to straight colour as it writes it.
 #include <vel/filter.h>
 
 #include <emmintrin.h>
