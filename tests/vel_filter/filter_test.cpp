@@ -438,6 +438,37 @@ TEST_F(Filter, GaussianKeepsAUniformPictureAndSpreadsAnImpulseSymmetrically) {
   EXPECT_TRUE(Logged("capped at 128", 16));
 }
 
+// The AVX2 loops give the SSE2 loops' bytes: random pictures, row ends not a multiple of four
+// pixels, small and wide kernels, one thread and the bands.
+TEST_F(Filter, GaussianGivesTheSameBytesOnAvx2AndSse2) {
+  if (!vel::filter::Avx2Available()) GTEST_SKIP() << "no AVX2 here";
+  uint32_t seed = 13579;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  struct Case {
+    int w, h, r, threads;
+  };
+  for (const Case& c : {Case{1, 3, 2, 1}, Case{7, 9, 1, 1}, Case{37, 11, 6, 1}, Case{61, 50, 8, 4}, Case{20, 9, 30, 4}}) {
+    Pixels img(size_t(c.w) * c.h);
+    for (uint32_t& p : img) {
+      const uint32_t v = next();
+      p = ((v >> 24) % 3 == 0 ? 0xFF000000u : (v >> 24) % 3 == 1 ? 0u : v & 0xFF000000u) | (v & 0xFFFFFF);
+    }
+    VelRenderSetThreads(c.threads);
+    Pixels got[2];
+    for (int avx2 : {1, 0}) {
+      VelFilterAvx2Enable(avx2);
+      VelHandle s = Make(c.w, c.h, img), d = Make(c.w, c.h, {});
+      ASSERT_EQ(VelGaussianBlurFilter(d, s, c.r), 1);
+      got[avx2] = Get(d);
+      VelSpriteRelease(render_, d);
+      VelSpriteRelease(render_, s);
+    }
+    EXPECT_EQ(got[1], got[0]) << c.w << "x" << c.h << " r " << c.r;
+  }
+  VelFilterAvx2Enable(1);
+  VelRenderSetThreads(0);
+}
+
 TEST_F(Filter, AlphaCopyScalesTheSourceAlpha) {
   VelHandle s = Make(2, 1, {0xC8102030, 0x00FFFFFF});
   VelHandle d = Make(3, 1, {1, 2, 3});

@@ -1,5 +1,5 @@
-// Box and Gaussian blurs over premultiplied colour: SSE2 inner loops (the box blur's on AVX2
-// where the CPU has it, blur_avx2.cpp), row bands on the band pool. Each pass premultiplies
+// Box and Gaussian blurs over premultiplied colour: SSE2 inner loops (on AVX2 where the CPU
+// has it, blur_avx2.cpp), row bands on the band pool. Each pass premultiplies
 // rows as it reads them and turns its result back to straight colour as it writes it.
 #include <vel/filter.h>
 
@@ -361,9 +361,9 @@ std::vector<uint32_t> GaussWeights(int r) {
 // out[j] = (centre[j] * w[0] + sum over i of (lo[i][j] + hi[i][j]) * w[i] + 32768) >> 16 for
 // n bytes; the pairs share a weight (the kernel is symmetric), so one multiply serves two taps.
 void GaussRow(const uint8_t* centre, const uint8_t* const* lo, const uint8_t* const* hi, const uint16_t* w, int r,
-              uint8_t* out, size_t n) {
+              uint8_t* out, size_t n, bool avx2) {
   const __m128i z = _mm_setzero_si128(), round = _mm_set1_epi32(32768);
-  size_t j = 0;
+  size_t j = avx2 ? GaussRowAvx2(centre, lo, hi, w, r, out, n) : 0;
   for (; j + 8 <= n; j += 8) {
     __m128i acc_lo = round, acc_hi = round;
     auto tap = [&](__m128i v, uint16_t weight) {
@@ -393,6 +393,7 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
   std::vector<uint16_t> wt(r + 1);
   for (int i = 0; i <= r; ++i) wt[i] = static_cast<uint16_t>(full[r + i]);
   const size_t stride = size_t(w) * 4;
+  const bool avx2 = UseAvx2();
   uint8_t* const tmp_bytes = ThreadScratch().Bytes(stride * h);
   struct {
     uint8_t* p;
@@ -412,7 +413,7 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
         std::memcpy(pad.get() + size_t(k) * 4, body, 4);
         std::memcpy(body + stride + size_t(k) * 4, body + stride - 4, 4);
       }
-      GaussRow(body, lo.data(), hi.data(), wt.data(), r, tmp.get() + y * stride, stride);
+      GaussRow(body, lo.data(), hi.data(), wt.data(), r, tmp.get() + y * stride, stride, avx2);
     }
   });
   ForBands(std::min(h, t.oh), [&](int y0, int y1) {
@@ -424,7 +425,7 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
         lo[i] = tmp.get() + size_t(std::max(y - i, 0)) * stride;
         hi[i] = tmp.get() + size_t(std::min(y + i, h - 1)) * stride;
       }
-      GaussRow(lo[0], lo.data(), hi.data(), wt.data(), r, row.get(), stride);
+      GaussRow(lo[0], lo.data(), hi.data(), wt.data(), r, row.get(), stride, avx2);
       uint32_t* out = t.px + size_t(y) * t.pitch;
       for (int x = 0; x < ow; ++x) out[x] = Unpremultiply4(Widen(row.get() + size_t(x) * 4));
     }

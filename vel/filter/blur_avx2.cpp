@@ -1,4 +1,4 @@
-// The box blur's AVX2 loops. Only functions marked for AVX2 live here (no lambdas: they would
+// The blurs' AVX2 loops. Only functions marked for AVX2 live here (no lambdas: they would
 // not carry the target), and only UseAvx2() callers reach them.
 #include "vel/filter/blur_avx2.h"
 
@@ -130,6 +130,29 @@ VEL_AVX2 size_t BoxColumns16Avx2(uint16_t* sum, size_t stride, const uint8_t* en
     const __m256i l1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leave + j + 16)));
     _mm256_storeu_si256(g0, _mm256_sub_epi16(_mm256_add_epi16(s0, e0), l0));
     _mm256_storeu_si256(g1, _mm256_sub_epi16(_mm256_add_epi16(s1, e1), l1));
+  }
+  return j;
+}
+
+// As GaussRow: the taps in 32-bit sums, each symmetric pair added first and multiplied once.
+VEL_AVX2 size_t GaussRowAvx2(const uint8_t* centre, const uint8_t* const* lo, const uint8_t* const* hi,
+                             const uint16_t* w, int r, uint8_t* out, size_t n) {
+  const __m256i round = _mm256_set1_epi32(32768);
+  size_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    // Words of bytes 0-7 | 8-15; the products' low halves hold bytes 0-3 | 8-11, the high 4-7 | 12-15.
+    __m256i acc_lo = round, acc_hi = round;
+    for (int i = 0; i <= r; ++i) {
+      __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>((i ? lo[i] : centre) + j)));
+      if (i) v = _mm256_add_epi16(v, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hi[i] + j))));
+      const __m256i k = _mm256_set1_epi16(static_cast<short>(w[i]));
+      const __m256i pl = _mm256_mullo_epi16(v, k), ph = _mm256_mulhi_epu16(v, k);
+      acc_lo = _mm256_add_epi32(acc_lo, _mm256_unpacklo_epi16(pl, ph));
+      acc_hi = _mm256_add_epi32(acc_hi, _mm256_unpackhi_epi16(pl, ph));
+    }
+    const __m256i q = _mm256_packs_epi32(_mm256_srli_epi32(acc_lo, 16), _mm256_srli_epi32(acc_hi, 16));
+    const __m256i b = _mm256_permute4x64_epi64(_mm256_packus_epi16(q, q), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm256_castsi256_si128(b));
   }
   return j;
 }

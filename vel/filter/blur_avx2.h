@@ -1,4 +1,4 @@
-// The box blur's inner loops eight pixels at a time on AVX2, chosen at run time; the SSE2 loops
+// The blurs' inner loops eight pixels at a time on AVX2, chosen at run time; the SSE2 loops
 // stay for other machines and for the tails. Every function here gives the bytes its SSE2 twin
 // gives.
 #pragma once
@@ -39,6 +39,10 @@ void BoxRow16Avx2(const uint8_t* p, int cols, int a, Div16Params dx, uint16_t ha
 // byte offset reached, from which the SSE2 loop goes on.
 size_t BoxColumns16Avx2(uint16_t* sum, size_t stride, const uint8_t* enter, const uint8_t* leave, Div16Params dy,
                         uint32_t* out, int cols);
+
+// The first bytes of GaussRow of blur.cpp, sixteen a step; the byte offset reached.
+size_t GaussRowAvx2(const uint8_t* centre, const uint8_t* const* lo, const uint8_t* const* hi, const uint16_t* w,
+                    int r, uint8_t* out, size_t n);
 
 // Eight premultiplied pixels back to straight colour, as UnpremultiplyPixels4 does four.
 __attribute__((target("avx2"))) inline __m256i UnpremultiplyPixels8(__m256i pm) {
