@@ -427,7 +427,8 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
       }
       GaussRow(lo[0], lo.data(), hi.data(), wt.data(), r, row.get(), stride, avx2);
       uint32_t* out = t.px + size_t(y) * t.pitch;
-      for (int x = 0; x < ow; ++x) out[x] = Unpremultiply4(Widen(row.get() + size_t(x) * 4));
+      for (int x = avx2 ? UnpremultiplyRowAvx2(row.get(), out, ow) : 0; x < ow; ++x)
+        out[x] = Unpremultiply4(Widen(row.get() + size_t(x) * 4));
     }
   });
 }

@@ -134,6 +134,14 @@ VEL_AVX2 size_t BoxColumns16Avx2(uint16_t* sum, size_t stride, const uint8_t* en
   return j;
 }
 
+VEL_AVX2 int UnpremultiplyRowAvx2(const uint8_t* pm, uint32_t* out, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        UnpremultiplyPixels8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pm + size_t(x) * 4))));
+  return x;
+}
+
 // As GaussRow: the taps in 32-bit sums, each symmetric pair added first and multiplied once.
 VEL_AVX2 size_t GaussRowAvx2(const uint8_t* centre, const uint8_t* const* lo, const uint8_t* const* hi,
                              const uint16_t* w, int r, uint8_t* out, size_t n) {

@@ -44,6 +44,9 @@ size_t BoxColumns16Avx2(uint16_t* sum, size_t stride, const uint8_t* enter, cons
 size_t GaussRowAvx2(const uint8_t* centre, const uint8_t* const* lo, const uint8_t* const* hi, const uint16_t* w,
                     int r, uint8_t* out, size_t n);
 
+// n premultiplied pixels (bytes) back to straight ones, eight at a time; the number done.
+int UnpremultiplyRowAvx2(const uint8_t* pm, uint32_t* out, int n);
+
 // Eight premultiplied pixels back to straight colour, as UnpremultiplyPixels4 does four.
 __attribute__((target("avx2"))) inline __m256i UnpremultiplyPixels8(__m256i pm) {
   const __m256i byte = _mm256_set1_epi32(0xFF);
