@@ -37,7 +37,7 @@ class FrameTest : public sorvane_test::VelFixture {
     VelFixture::SetUp();
     ClearLogs();  // table tests set up again per case
     AdvCommandRegisterAll();  // as the engine init does; it also links the dispatch tables
-    InitVel(640, 480, Start);
+    InitVel(vel_width_, vel_height_, Start);
     VelHeadlessSetTime(kT0);
     h = std::make_unique<sorvane_test::EngineHarness>();
     g_ctx = h->ctx();
@@ -88,6 +88,7 @@ class FrameTest : public sorvane_test::VelFixture {
 
   std::unique_ptr<sorvane_test::EngineHarness> h;
   int frames_ = 0;
+  int vel_width_ = 640, vel_height_ = 480;  // the screen VEL opens; set before SetUp
 };
 
 }  // namespace frame_test

@@ -17,6 +17,7 @@
 #include "save/save_point.h"
 #include "tests/frame/frame_fixture.h"
 #include "text/button_state.h"
+#include "text/message_window_state.h"
 #include "text/select.h"
 #include "tools/sasm/sasm.h"
 #include "vel/file/file_control.h"
@@ -26,6 +27,10 @@ namespace {
 
 class DemoFlashback : public frame_test::FrameTest {
  protected:
+  DemoFlashback() {
+    vel_width_ = 1280;  // the whole screen: the inset and the message window too
+    vel_height_ = 720;
+  }
   void SetUp() override {
     FrameTest::SetUp();
     bMovieSkip = 1;  // extras.txt counts its frames from the title, not the intro
@@ -90,7 +95,7 @@ TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterA
   sorvane_test::InputScript input(std::string(SORVANE_SOURCE_DIR) + "/examples/demo/input/extras.txt");
   ASSERT_FALSE(input.empty());
   int line_frame = 0;
-  constexpr int kAfterLine = 40;  // the run's fade is over, the line still waits for its click
+  constexpr int kAfterLine = 40;  // the run's fade is over, the line still appears
   std::vector<uint32_t> live;
   for (int frame = 1; frame <= 4000 && live.empty(); ++frame) {
     for (const sorvane_test::InputEvent& e : input.Due(frame, [&](const std::string& t) { return Logged(t); })) {
@@ -106,15 +111,14 @@ TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterA
     if (line_frame != 0 && frame == line_frame + kAfterLine) live = FrameNow();
   }
   ASSERT_NE(line_frame, 0) << "the flashback's first line was reached";
-  // The frame is the harness's 640 x 480: the screen's top-left part.
-  ASSERT_EQ(live.size(), 640u * 480u);
+  ASSERT_EQ(live.size(), 1280u * 720u);
   EXPECT_EQ(ctx()->layers[kBack].ImageOps[0].dwKind, kImageOpGaussianBlur);
   EXPECT_EQ(ctx()->layers[kBack].ImageOps[1].dwKind, kImageOpMask);
   EXPECT_EQ(ctx()->layers[kInset].ImageOps[0].dwKind, kImageOpCopyLayer);
 
   // Dark edges: the vignette lets the black behind show in the corners.
-  for (int c : {0, 2 * 640 + 2, 8 * 640}) EXPECT_LT(live[c] & 0xFFFFFF, 0x080808u) << c;
-  EXPECT_GT(live[240 * 640 + 320] & 0xFF, 0x20u) << "the middle is not";
+  for (int c : {0, 2 * 1280 + 2, 8 * 1280}) EXPECT_LT(live[c] & 0xFFFFFF, 0x080808u) << c;
+  EXPECT_GT(live[240 * 1280 + 320] & 0xFF, 0x20u) << "the middle is not";
   const uint32_t* back = VelSpriteLock(LayerSprite(kBack), nullptr, nullptr);
   ASSERT_NE(back, nullptr);
   EXPECT_NE(back[360 * 1280 + 640] >> 24, 0u) << "the middle is kept";
@@ -137,11 +141,20 @@ TEST_F(DemoFlashback, SoftDarkEdgedBackdropBehindTheSharpHeroineAndTheSameAfterA
   for (size_t i = 0; i < live.size(); ++i) differ += (again[i] & 0xFFFFFF) != (live[i] & 0xFFFFFF);
   EXPECT_EQ(differ, 0u) << "the restored frame equals the live one";
 
-  // As a player: save at the line, wait on, load. The line begins again, and the frame as many
-  // frames after it as before equals the live one pixel for pixel.
+  // As a player: save at the line, read on to the next one, load. The line begins again, and
+  // the frame as many frames after it as before equals the live one pixel for pixel.
   const std::string slot = AdvSaveSlotPath(5, false);
   ASSERT_EQ(AdvSaveFileWrite(ctx(), slot.c_str()), 1);
-  for (int i = 0; i < 30; ++i) Step();  // the line waits on
+  // A click while the line still appears only shows it whole: read on once it waits.
+  ASSERT_NE(StepUntil([&] { return (ctx()->messageWindow.TextState & kLinePhaseMask) == kLinePhaseClick; }, 400), 0)
+      << "the line waits for its click";
+  ClearLogs();
+  VelHeadlessMouseMove(640, 600);
+  VelHeadlessKeyDown(VEL_KEY_MOUSE_LEFT);
+  VelHeadlessKeyUp(VEL_KEY_MOUSE_LEFT);
+  ASSERT_NE(StepUntil([&] { return Logged("思い出は", 10); }, 10), 0) << "the click reads on";
+  for (int i = 0; i < kAfterLine; ++i) Step();
+  EXPECT_NE(FrameNow(), live) << "the next line is up";
   ClearLogs();
   ASSERT_EQ(AdvSaveLoad(ctx(), 5), 1);
   ASSERT_NE(StepUntil([&] { return Logged("あの日も", 10); }, 400), 0) << "the load begins the line again";

@@ -9,9 +9,15 @@
 
 #include <vel/vel.h>
 #include "tests/vel_filter/filter_fixture.h"
+#include "vel/filter/blur_avx2.h"
 #include "vel/filter/unpremultiply_sse2.h"
 
 namespace {
+
+__attribute__((target("avx2"))) void Unpremultiply8(const uint32_t* in, uint32_t* out) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      vel::filter::UnpremultiplyPixels8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in))));
+}
 
 using filter_test::Pixels;
 
@@ -281,36 +287,61 @@ TEST_F(Filter, BoxBlurFollowsItsRuleForSmallAndWideWindows) {
   }
 }
 
-// The four-pixel return to straight colour equals the table rule for every (alpha, pm) pair.
+// The return to straight colour, four pixels at a time on SSE2 and eight on AVX2, equals the
+// table rule for every (alpha, pm) pair.
 TEST(FilterUnpremultiply, EveryAlphaAndPremultipliedValueGoesBackByTheRule) {
-  int wrong = 0;
-  for (uint32_t a = 0; a < 256; ++a)
-    for (uint32_t pm = 0; pm < 256; pm += 4) {
-      alignas(16) uint32_t in[4], out[4];
-      for (uint32_t k = 0; k < 4; ++k) {
-        const uint32_t v = pm + k;
-        in[k] = a << 24 | v << 16 | (255 - v) << 8 | (v * 7 & 0xFF);
-      }
-      _mm_store_si128(reinterpret_cast<__m128i*>(out),
-                      vel::filter::UnpremultiplyPixels4(_mm_load_si128(reinterpret_cast<const __m128i*>(in))));
-      for (uint32_t k = 0; k < 4; ++k) {
-        uint32_t want = a << 24;
-        for (int c = 0; c < 3; ++c) {
-          const uint32_t p = in[k] >> (8 * c) & 0xFF;
-          if (a) want |= std::min<uint32_t>(255, (p * 255 + a / 2) / a) << (8 * c);
+  using Kernel = void (*)(const uint32_t* in, uint32_t* out);  // eight pixels
+  const struct {
+    const char* what;
+    bool runs;
+    Kernel kernel;
+  } kernels[] = {
+      {"sse2", true,
+       [](const uint32_t* in, uint32_t* out) {
+         for (int h = 0; h < 8; h += 4)
+           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + h),
+                            vel::filter::UnpremultiplyPixels4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + h))));
+       }},
+      {"avx2", vel::filter::Avx2Available(), [](const uint32_t* in, uint32_t* out) { Unpremultiply8(in, out); }},
+  };
+  for (const auto& k : kernels) {
+    if (!k.runs) continue;
+    int wrong = 0;
+    for (uint32_t a = 0; a < 256; ++a)
+      for (uint32_t pm = 0; pm < 256; pm += 8) {
+        uint32_t in[8], out[8];
+        for (uint32_t i = 0; i < 8; ++i) {
+          const uint32_t v = pm + i;
+          in[i] = a << 24 | v << 16 | (255 - v) << 8 | (v * 7 & 0xFF);
         }
-        wrong += out[k] != want;
+        k.kernel(in, out);
+        for (uint32_t i = 0; i < 8; ++i) {
+          uint32_t want = a << 24;
+          for (int c = 0; c < 3; ++c) {
+            const uint32_t p = in[i] >> (8 * c) & 0xFF;
+            if (a) want |= std::min<uint32_t>(255, (p * 255 + a / 2) / a) << (8 * c);
+          }
+          wrong += out[i] != want;
+        }
       }
-    }
-  EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong, 0) << k.what;
+  }
 }
 
 // Random pictures, sizes, radii, passes and targets against the rule, on one thread and on the
-// bands: the band starts, the ring of rows, the row ends not a multiple of four.
+// bands, with the AVX2 loops and with the SSE2 ones alone: the band starts, the ring of rows,
+// the row ends not a multiple of four or eight.
 TEST_F(Filter, BoxBlurEqualsItsRuleOnRandomPicturesAndBands) {
   uint32_t seed = 987654321;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
-  for (int threads : {1, 4}) {
+  struct Restore {
+    ~Restore() { VelFilterAvx2Enable(1); }
+  } restore;
+  for (int run = 0; run < 4; ++run) {
+    const int threads = run % 2 ? 4 : 1;
+    const bool avx2 = run < 2;
+    if (avx2 && !vel::filter::Avx2Available()) continue;
+    VelFilterAvx2Enable(avx2);
     VelRenderSetThreads(threads);
     for (int round = 0; round < 40; ++round) {
       const int w = 1 + next() % 67, h = 1 + next() % 83;
@@ -332,13 +363,35 @@ TEST_F(Filter, BoxBlurEqualsItsRuleOnRandomPicturesAndBands) {
       for (int y = 0; y < dh; ++y)
         for (int x = 0; x < dw; ++x)
           wrong += got[size_t(y) * dw + x] != (x < w && y < h ? want[size_t(y) * w + x] : 0x11111111u);
-      EXPECT_EQ(wrong, 0) << "threads " << threads << " round " << round << ": " << w << "x" << h << " a " << a << " b " << b
+      EXPECT_EQ(wrong, 0) << (avx2 ? "avx2" : "sse2") << " threads " << threads << " round " << round << ": " << w << "x" << h << " a " << a << " b " << b
                           << " passes " << passes << " target " << dw << "x" << dh << (d == s ? " (in place)" : "");
       if (d != s) VelSpriteRelease(render_, d);
       VelSpriteRelease(render_, s);
     }
   }
   VelRenderSetThreads(0);
+}
+
+// Wide runs of opaque and of clear pixels (a backdrop, the space around a figure), with a soft
+// edge between them: whole groups of either skip the division, the rest does not.
+TEST_F(Filter, BoxBlurOfOpaqueAndClearRunsEqualsItsRule) {
+  constexpr int W = 48, H = 5;
+  Pixels img(size_t(W) * H);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x)
+      img[size_t(y) * W + x] = x < 20 ? 0xFF000000u | uint32_t(x * 12) << 16 | uint32_t(y * 40) << 8 | 0x80
+                               : x < 26 ? uint32_t(255 - (x - 19) * 40) << 24 | 0x3060C0u
+                                        : 0x00FFFFFFu;  // clear, with colour left in it
+  const Pixels want = BoxReference(img, W, H, 2, 1);
+  for (int avx2 : {1, 0}) {
+    VelFilterAvx2Enable(avx2);
+    VelHandle s = Make(W, H, img), d = Make(W, H, {});
+    ASSERT_EQ(VelBoxBlurFilter(d, s, 2, 1, 1), 1);
+    EXPECT_EQ(Get(d), want) << (avx2 ? "avx2" : "sse2");
+    VelSpriteRelease(render_, d);
+    VelSpriteRelease(render_, s);
+  }
+  VelFilterAvx2Enable(1);
 }
 
 TEST_F(Filter, GaussianKeepsAUniformPictureAndSpreadsAnImpulseSymmetrically) {
@@ -383,6 +436,37 @@ TEST_F(Filter, GaussianKeepsAUniformPictureAndSpreadsAnImpulseSymmetrically) {
   EXPECT_EQ(Get(d)[0], 0xFF3C5A78u) << "radius 0 copies";
   EXPECT_EQ(VelGaussianBlurFilter(d, s, 100000), 1);
   EXPECT_TRUE(Logged("capped at 128", 16));
+}
+
+// The AVX2 loops give the SSE2 loops' bytes: random pictures, row ends not a multiple of four
+// pixels, small and wide kernels, one thread and the bands.
+TEST_F(Filter, GaussianGivesTheSameBytesOnAvx2AndSse2) {
+  if (!vel::filter::Avx2Available()) GTEST_SKIP() << "no AVX2 here";
+  uint32_t seed = 13579;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  struct Case {
+    int w, h, r, threads;
+  };
+  for (const Case& c : {Case{1, 3, 2, 1}, Case{7, 9, 1, 1}, Case{37, 11, 6, 1}, Case{61, 50, 8, 4}, Case{20, 9, 30, 4}}) {
+    Pixels img(size_t(c.w) * c.h);
+    for (uint32_t& p : img) {
+      const uint32_t v = next();
+      p = ((v >> 24) % 3 == 0 ? 0xFF000000u : (v >> 24) % 3 == 1 ? 0u : v & 0xFF000000u) | (v & 0xFFFFFF);
+    }
+    VelRenderSetThreads(c.threads);
+    Pixels got[2];
+    for (int avx2 : {1, 0}) {
+      VelFilterAvx2Enable(avx2);
+      VelHandle s = Make(c.w, c.h, img), d = Make(c.w, c.h, {});
+      ASSERT_EQ(VelGaussianBlurFilter(d, s, c.r), 1);
+      got[avx2] = Get(d);
+      VelSpriteRelease(render_, d);
+      VelSpriteRelease(render_, s);
+    }
+    EXPECT_EQ(got[1], got[0]) << c.w << "x" << c.h << " r " << c.r;
+  }
+  VelFilterAvx2Enable(1);
+  VelRenderSetThreads(0);
 }
 
 TEST_F(Filter, AlphaCopyScalesTheSourceAlpha) {

@@ -1,6 +1,6 @@
-// Box and Gaussian blurs over premultiplied colour: SSE2 inner loops, row bands on the band
-// pool. Each pass premultiplies rows as it reads them and turns its result back to straight
-// colour as it writes it.
+// Box and Gaussian blurs over premultiplied colour: SSE2 inner loops (on AVX2 where the CPU
+// has it, blur_avx2.cpp), row bands on the band pool. Each pass premultiplies
+// rows as it reads them and turns its result back to straight colour as it writes it.
 #include <vel/filter.h>
 
 #include <emmintrin.h>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "vel/core/handle_table.h"
+#include "vel/filter/blur_avx2.h"
 #include "vel/filter/filter_internal.h"
 #include "vel/filter/unpremultiply_sse2.h"
 #include "vel/render/band_pool.h"
@@ -39,7 +40,7 @@ void PremultiplyRow(const uint32_t* src, uint8_t* dst, int n) {
   const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
   const __m128i a255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
   const __m128i k127 = _mm_set1_epi16(127), k8081 = _mm_set1_epi16(static_cast<short>(0x8081));
-  int i = 0;
+  int i = UseAvx2() ? PremultiplyRowAvx2(src, dst, n) : 0;
   for (; i + 4 <= n; i += 4) {
     const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     __m128i out[2];
@@ -183,6 +184,7 @@ void BoxPassWide(const uint32_t* in, uint8_t* tmp, int w, int h, int a, int b, c
 struct Divider16 {
   bool ok = false, identity = false;
   __m128i m{};
+  uint16_t mul = 0;
   int shift = 0;
   uint16_t half = 0;
   explicit Divider16(int n) {
@@ -199,6 +201,7 @@ struct Divider16 {
       // x * (m n - 2^k) < 2^k for every x up to top keeps the quotient exact.
       if ((mm * n - (1ull << k)) * top < (1ull << k)) {
         ok = true;
+        mul = static_cast<uint16_t>(mm);
         m = _mm_set1_epi16(static_cast<short>(mm));
         shift = k - 16;
         return;
@@ -209,6 +212,7 @@ struct Divider16 {
     if (identity) return s;
     return _mm_srl_epi16(_mm_mulhi_epu16(s, m), _mm_cvtsi32_si128(shift));
   }
+  Div16Params Params() const { return {mul, shift, identity}; }
 };
 
 // What one band of the 16-bit box pass works in, kept by each thread between calls.
@@ -256,9 +260,9 @@ void BoxRow16(const uint8_t* p, int cols, int a, const Divider16 dx, uint8_t* ou
 // One output row down the columns: the column sums (with the rounding's n/2) to straight
 // pixels, then the sums moved one row on (enter row in, leave row out) unless enter is null.
 void BoxColumns16(uint16_t* sum, size_t stride, const uint8_t* enter, const uint8_t* leave, const Divider16 dy,
-                  uint32_t* out, int cols) {
+                  uint32_t* out, int cols, bool avx2) {
   const __m128i z = _mm_setzero_si128();
-  for (size_t j = 0; j < stride; j += 16) {
+  for (size_t j = avx2 ? BoxColumns16Avx2(sum, stride, enter, leave, dy.Params(), out, cols) : 0; j < stride; j += 16) {
     __m128i* lo = reinterpret_cast<__m128i*>(sum + j);
     __m128i* hi = reinterpret_cast<__m128i*>(sum + j + 8);
     const __m128i slo = _mm_loadu_si128(lo), shi = _mm_loadu_si128(hi);
@@ -294,6 +298,7 @@ void BoxPass16(const uint32_t* in, int w, int h, int a, int b, const Divider16& 
   int band_rows = oh;
   if (threads > 1) band_rows = std::max({kBandRows, 4 * b, (oh + 2 * threads - 1) / (2 * threads)});
   const int bands = (oh + band_rows - 1) / band_rows;
+  const bool avx2 = UseAvx2();
   render::ParallelFor(bands, [&](int band) {
     const int y0 = band * band_rows, y1 = std::min(oh, y0 + band_rows);
     BandScratch& s = ThreadBandScratch();
@@ -307,7 +312,8 @@ void BoxPass16(const uint32_t* in, int w, int h, int a, int b, const Divider16& 
       PremultiplyRow(in + size_t(r) * w, body, w);
       for (int k = 0; k <= a; ++k) std::memcpy(pad + size_t(k) * 4, body, 4);
       for (int k = 0; k < a + 4; ++k) std::memcpy(body + size_t(w + k) * 4, body + size_t(w - 1) * 4, 4);
-      BoxRow16(pad, cols, a, dx, row(r));
+      if (avx2) BoxRow16Avx2(pad, cols, a, dx.Params(), dx.half, row(r));
+      else BoxRow16(pad, cols, a, dx, row(r));
     };
     // The column window of y0: rows y0 - b .. y0 + b, clamped, with the rounding's n/2.
     for (int r = std::max(0, y0 - b); r <= std::min(h - 1, y0 + b); ++r) blur_row(r);
@@ -328,7 +334,7 @@ void BoxPass16(const uint32_t* in, int w, int h, int a, int b, const Divider16& 
       const bool more = y + 1 < y1;
       if (more && y + b + 1 <= h - 1) blur_row(y + b + 1);
       BoxColumns16(sum, stride, more ? row(std::min(y + b + 1, h - 1)) : nullptr, row(std::max(y - b, 0)), dy,
-                   t.px + size_t(y) * t.pitch, cols);
+                   t.px + size_t(y) * t.pitch, cols, avx2);
     }
   });
 }
@@ -355,9 +361,9 @@ std::vector<uint32_t> GaussWeights(int r) {
 // out[j] = (centre[j] * w[0] + sum over i of (lo[i][j] + hi[i][j]) * w[i] + 32768) >> 16 for
 // n bytes; the pairs share a weight (the kernel is symmetric), so one multiply serves two taps.
 void GaussRow(const uint8_t* centre, const uint8_t* const* lo, const uint8_t* const* hi, const uint16_t* w, int r,
-              uint8_t* out, size_t n) {
+              uint8_t* out, size_t n, bool avx2) {
   const __m128i z = _mm_setzero_si128(), round = _mm_set1_epi32(32768);
-  size_t j = 0;
+  size_t j = avx2 ? GaussRowAvx2(centre, lo, hi, w, r, out, n) : 0;
   for (; j + 8 <= n; j += 8) {
     __m128i acc_lo = round, acc_hi = round;
     auto tap = [&](__m128i v, uint16_t weight) {
@@ -387,6 +393,7 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
   std::vector<uint16_t> wt(r + 1);
   for (int i = 0; i <= r; ++i) wt[i] = static_cast<uint16_t>(full[r + i]);
   const size_t stride = size_t(w) * 4;
+  const bool avx2 = UseAvx2();
   uint8_t* const tmp_bytes = ThreadScratch().Bytes(stride * h);
   struct {
     uint8_t* p;
@@ -406,7 +413,7 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
         std::memcpy(pad.get() + size_t(k) * 4, body, 4);
         std::memcpy(body + stride + size_t(k) * 4, body + stride - 4, 4);
       }
-      GaussRow(body, lo.data(), hi.data(), wt.data(), r, tmp.get() + y * stride, stride);
+      GaussRow(body, lo.data(), hi.data(), wt.data(), r, tmp.get() + y * stride, stride, avx2);
     }
   });
   ForBands(std::min(h, t.oh), [&](int y0, int y1) {
@@ -418,9 +425,10 @@ void GaussImage(const uint32_t* in, int w, int h, int r, const Target& t) {
         lo[i] = tmp.get() + size_t(std::max(y - i, 0)) * stride;
         hi[i] = tmp.get() + size_t(std::min(y + i, h - 1)) * stride;
       }
-      GaussRow(lo[0], lo.data(), hi.data(), wt.data(), r, row.get(), stride);
+      GaussRow(lo[0], lo.data(), hi.data(), wt.data(), r, row.get(), stride, avx2);
       uint32_t* out = t.px + size_t(y) * t.pitch;
-      for (int x = 0; x < ow; ++x) out[x] = Unpremultiply4(Widen(row.get() + size_t(x) * 4));
+      for (int x = avx2 ? UnpremultiplyRowAvx2(row.get(), out, ow) : 0; x < ow; ++x)
+        out[x] = Unpremultiply4(Widen(row.get() + size_t(x) * 4));
     }
   });
 }
