@@ -33,6 +33,46 @@ bool RectContains(const VelRect& outer, const VelRect& in) {
          outer.left < outer.right && outer.top < outer.bottom;
 }
 
+bool RectEmpty(const VelRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+VelRect RectUnion(const VelRect& a, const VelRect& b) {
+  if (RectEmpty(a)) return b;
+  if (RectEmpty(b)) return a;
+  return VelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// The cache renewed where the pixels can differ from it, when the paint held at its making
+// holds now in the same colour: every pixel outside what was written then and what is written
+// now is that colour both times. A text sprite is cleared and written in a corner each line.
+// False when the whole of the shown part must be done (see CacheBits).
+bool CacheRepaint(Sprite& s, const VelRect& need) {
+  const VelRect& valid = s.rcCacheValid;
+  if (!s.bCachePaint || s.bCacheIsPixels || s.dwMosaic != 0 || !s.PaintHeld() || s.dwPaint != s.dwCachePaint ||
+      (s.dwPaint >> 24) == 255 || s.premul.size() != s.pixels.size() || !RectContains(valid, need) ||
+      RectContains(s.rcWritten, valid))
+    return false;
+  // Some shown pixel holds the paint, which is not opaque: so is the cache.
+  const VelRect w = RectUnion(s.rcCacheWritten, s.rcWritten);
+  const int x0 = std::max(w.left, valid.left), x1 = std::min(w.right, valid.right);
+  const int y0 = std::max(w.top, valid.top), y1 = std::min(w.bottom, valid.bottom);
+  const uint32_t rgb = s.dwColor & 0xFFFFFFu;
+  for (int y = y0; y < y1 && x0 < x1; ++y) {
+    const size_t at = static_cast<size_t>(y) * s.nImageW + x0;
+    uint32_t* out = s.premul.data() + at;
+    const uint32_t* from = s.pixels.data() + at;
+    if (s.dwFilters != 0) {
+      std::memcpy(out, from, static_cast<size_t>(x1 - x0) * 4);
+      FilterRow(s.dwFilters, out, x1 - x0);
+      from = out;
+    }
+    PremultiplyRow(out, from, x1 - x0, rgb);
+  }
+  s.qwCacheVersion = s.qwPixelVersion;
+  s.bCacheOpaque = false;
+  s.rcCacheWritten = s.rcWritten;
+  return true;
+}
+
 // Brings the compositor's cache of the sprite up to date for the part of the image its rect
 // shows, and returns the bits to draw from (premultiplied, filtered, colour-modulated; pitch =
 // image width). Only that part is premultiplied: a text sprite is a large image of which a
@@ -42,9 +82,10 @@ const uint32_t* CacheBits(Sprite& s) {
   const int W = s.nImageW;
   VelRect need{std::max(s.rcSource.left, 0), std::max(s.rcSource.top, 0), std::min(s.rcSource.right, W),
                std::min(s.rcSource.bottom, s.nImageH)};
-  bool same = s.qwCacheVersion == s.qwPixelVersion && s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters &&
-              s.dwCacheMosaic == s.dwMosaic;
+  const bool settings = s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters && s.dwCacheMosaic == s.dwMosaic;
+  bool same = s.qwCacheVersion == s.qwPixelVersion && settings;
   if (same && RectContains(s.rcCacheValid, need)) return s.bCacheIsPixels ? s.pixels.data() : s.premul.data();
+  if (!same && settings && CacheRepaint(s, need)) return s.premul.data();
   // What shows now, with what was valid before when nothing else changed; a mosaic averages
   // blocks of the whole image.
   VelRect r = need;
@@ -57,6 +98,8 @@ const uint32_t* CacheBits(Sprite& s) {
   s.dwCacheFilters = s.dwFilters;
   s.dwCacheMosaic = s.dwMosaic;
   s.rcCacheValid = r;
+  // A mosaic mixes the paint with what was written; pixels themselves need no record.
+  s.bCachePaint = false;
   const size_t n = s.pixels.size();
   const int rw = r.right - r.left;
   auto row_at = [&](std::vector<uint32_t>& v, int y) { return v.data() + static_cast<size_t>(y) * W + r.left; };
@@ -102,6 +145,11 @@ const uint32_t* CacheBits(Sprite& s) {
     for (int y = r.top; y < r.bottom; ++y) opaque = PremultiplyRow(row_at(s.premul, y), row_at(*from, y), rw, rgb) && opaque;
   }
   s.bCacheOpaque = opaque;
+  if (s.dwMosaic == 0 && s.PaintHeld()) {
+    s.bCachePaint = true;
+    s.dwCachePaint = s.dwPaint;
+    s.rcCacheWritten = s.rcWritten;
+  }
   return s.premul.data();
 }
 

@@ -64,6 +64,12 @@ struct Sprite {
   bool bCacheOpaque = false;
   bool bCacheIsPixels = false;   // nothing to premultiply: draw from the pixels themselves
   VelRect rcCacheValid{};        // the image part the cache holds
+  // The paint held when the cache was made: inside rcCacheValid and outside rcCacheWritten the
+  // cache holds dwCachePaint's premultiplied colour, so a later frame with the same paint held
+  // redoes only what was written then and now.
+  bool bCachePaint = false;
+  uint32_t dwCachePaint = 0;
+  VelRect rcCacheWritten{};
   std::vector<uint32_t> premul;
 
   // Dirty tracking: the key and frame box of the last composition.
