@@ -354,11 +354,25 @@ DrawKey KeyOf(const Sprite& s) {
   return k;
 }
 
+// True when the sprite is copied plainly over all of the box (an opaque picture at full
+// opacity, in place, outside any transition): nothing drawn before it shows.
+bool CoversBox(Sprite& s, const FrameBuffer& frame, const ComposeBox& r) {
+  if (effect::TransitionKeyOf(&s) != 0 || !s.bHasBox) return false;
+  Draw d;
+  if (!Place(s, frame, &d)) return false;
+  return d.simple && d.mode == 0 && d.opaque && d.opacity >= 255 && d.x0 <= r.x0 && d.y0 <= r.y0 && d.x1 >= r.x1 &&
+         d.y1 >= r.y1;
+}
+
 // Recomposes the box: black, then every listed sprite that reaches into it, farthest first.
-void DrawRect(const std::vector<Sprite*>& list, FrameBuffer& frame, const ComposeBox& r) {
-  for (int y = r.y0; y < r.y1; ++y) {
-    uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-    std::fill(row + r.x0, row + r.x1, 0xFF000000u);
+// The black is left out under a background that covers the box, unless a screen wave may
+// shift what lies behind the first sprite (`waves`).
+void DrawRect(const std::vector<Sprite*>& list, FrameBuffer& frame, const ComposeBox& r, bool waves = true) {
+  if (waves || list.empty() || !CoversBox(*list.front(), frame, r)) {
+    for (int y = r.y0; y < r.y1; ++y) {
+      uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+      std::fill(row + r.x0, row + r.x1, 0xFF000000u);
+    }
   }
   for (Sprite* s : list) {
     // A screen wave shifts what lies behind its priority (it always recomposes the whole frame).
@@ -456,7 +470,7 @@ bool ComposeSprites(FrameBuffer& frame, bool full, std::vector<ComposeBox>* rect
     }
     DirtyMerge(&boxes, 8);
   }
-  for (const ComposeBox& r : boxes) DrawRect(list, frame, r);
+  for (const ComposeBox& r : boxes) DrawRect(list, frame, r, waves_now);
   effect::RasterEndFrame(frame);
   *rects = std::move(boxes);
   return true;
