@@ -69,6 +69,7 @@ bool CacheRepaint(Sprite& s, const VelRect& need) {
   }
   s.qwCacheVersion = s.qwPixelVersion;
   s.bCacheOpaque = false;
+  s.bCacheSolid = false;
   s.rcCacheWritten = s.rcWritten;
   return true;
 }
@@ -100,6 +101,7 @@ const uint32_t* CacheBits(Sprite& s) {
   s.rcCacheValid = r;
   // A mosaic mixes the paint with what was written; pixels themselves need no record.
   s.bCachePaint = false;
+  s.bCacheSolid = false;
   const size_t n = s.pixels.size();
   const int rw = r.right - r.left;
   auto row_at = [&](std::vector<uint32_t>& v, int y) { return v.data() + static_cast<size_t>(y) * W + r.left; };
@@ -145,6 +147,15 @@ const uint32_t* CacheBits(Sprite& s) {
     for (int y = r.top; y < r.bottom; ++y) opaque = PremultiplyRow(row_at(s.premul, y), row_at(*from, y), rw, rgb) && opaque;
   }
   s.bCacheOpaque = opaque;
+  // One colour all over (a window's base): pixman draws it without reading the picture.
+  const uint32_t first = s.premul[static_cast<size_t>(r.top) * W + r.left];
+  bool solid = true;
+  for (int y = r.top; y < r.bottom && solid; ++y) {
+    const uint32_t* row = row_at(s.premul, y);
+    for (int x = 0; x < rw && solid; ++x) solid = row[x] == first;
+  }
+  s.bCacheSolid = solid;
+  s.dwCacheSolid = first;
   if (s.dwMosaic == 0 && s.PaintHeld()) {
     s.bCachePaint = true;
     s.dwCachePaint = s.dwPaint;
@@ -164,6 +175,8 @@ struct Draw {
   int mode;
   uint32_t opacity;
   bool opaque;
+  bool solid;          // every source pixel is `colour` (premultiplied)
+  uint32_t colour;
 };
 
 // Where the sprite goes: false when nothing of it is on screen.
@@ -225,10 +238,13 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
   d->mode = s.nMode <= 1 ? 0 : s.nMode;
   d->opacity = s.dwColor >> 24;
   d->opaque = s.bCacheOpaque;
+  d->solid = s.bCacheSolid && !s.bCacheIsPixels;
+  d->colour = s.dwCacheSolid;
   if (wave > 0) {
     d->bits = effect::RasterSpriteBits(s, d->bits, s.nImageW, visible_w, d->eh, ey);
     d->stride = d->ew * 4;
     d->opaque = false;
+    d->solid = false;
   }
   return true;
 }
@@ -240,6 +256,12 @@ pixman_image_t* SourceImage(const Draw& d) {
     pixman_image_set_filter(img, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   }
   return img;
+}
+
+pixman_image_t* SolidImage(uint32_t premultiplied) {
+  auto wide = [&](int sh) { return static_cast<uint16_t>((premultiplied >> sh & 255) * 257); };
+  pixman_color_t c = {wide(16), wide(8), wide(0), wide(24)};
+  return pixman_image_create_solid_fill(&c);
 }
 
 pixman_image_t* OpacityMask(uint32_t opacity) {
@@ -259,9 +281,10 @@ void DrawBand(const Draw& d, FrameBuffer& frame, int y0, int y1) {
   if (d.mode == 0 || d.mode == 2) {
     pixman_image_t* dst =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, frame.width, frame.height, fbits, frame.width * 4);
-    pixman_image_t* src = SourceImage(d);
     pixman_image_t* mask = OpacityMask(d.opacity);
     pixman_op_t op = d.mode == 2 ? PIXMAN_OP_ADD : (d.opaque && d.simple && !mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER);
+    // A placed one-colour picture covers its box with that colour: the same pixels as its bits.
+    pixman_image_t* src = d.solid && d.simple && d.mode == 0 && !mask ? SolidImage(d.colour) : SourceImage(d);
     pixman_image_composite32(op, src, mask, dst, sx, sy, 0, 0, d.x0, y0, bw, bh);
     if (mask) pixman_image_unref(mask);
     pixman_image_unref(src);

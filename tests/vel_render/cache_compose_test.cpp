@@ -1,6 +1,7 @@
-// A sprite cleared and written in parts, as a text picture is every line, composes as its
-// pixels say: random paints, told and untold writes, colour, option and rect changes against a
-// plain copy of the pixels premultiplied by the reference loops.
+// What the compositor keeps of a sprite's pixels: a sprite cleared and written in parts, as a
+// text picture is every line, composes as its pixels say (random paints, told and untold writes,
+// colour, option and rect changes against a plain copy premultiplied by the reference loops);
+// a one-colour sprite draws the pixels a picture of that colour does.
 #include <algorithm>
 #include <vector>
 
@@ -10,9 +11,9 @@ namespace {
 
 using render_test::RenderFixture;
 
-class RepaintComposeTest : public RenderFixture {};
+class CacheComposeTest : public RenderFixture {};
 
-TEST_F(RepaintComposeTest, PartlyRewrittenSpriteComposesAsItsPixels) {
+TEST_F(CacheComposeTest, PartlyRewrittenSpriteComposesAsItsPixels) {
   constexpr int W = 64, H = 40, X = 20, Y = 30;
   VelHandle s = VelSpriteCreate(render_, W, H, 10);
   ASSERT_NE(s, 0u);
@@ -106,6 +107,48 @@ TEST_F(RepaintComposeTest, PartlyRewrittenSpriteComposesAsItsPixels) {
     }
   }
   VelSpriteRelease(render_, s);
+}
+
+// Over a background of every colour, at several opacities and colour modulations: a window's
+// one-colour base against the same picture with one pixel changed, which is drawn from its bits.
+TEST_F(CacheComposeTest, OneColourSpriteDrawsAsItsPicture) {
+  std::vector<uint32_t> bg(kW * kH);
+  uint32_t seed = 99;
+  for (uint32_t& p : bg) p = 0xFF000000u | (seed = seed * 1664525u + 1013904223u) >> 8;
+  VelHandle back = VelSpriteCreate(render_, kW, kH, 50);
+  uint32_t* px = VelSpriteLock(back, nullptr, nullptr);
+  std::copy(bg.begin(), bg.end(), px);
+  VelSpriteUnlock(back);
+  VelSpriteViewCtrl(back, 1);
+  constexpr int W = 100, H = 70;
+  for (uint32_t colour : {0xB4101828u, 0x01FFFFFFu, 0x80FF0080u, 0xFE00FF00u, 0xFF336699u}) {
+    for (uint32_t modulate : {0xFFFFFFFFu, 0x80FFFFFFu, 0xFF80C0FFu}) {
+      std::vector<uint32_t> frames[2];
+      for (int odd = 0; odd < 2; ++odd) {
+        VelHandle s = VelSpriteCreate(render_, W, H, 10);
+        VelSpritePaint(s, nullptr, colour);
+        if (odd) {
+          VelPaintRect corner{W - 1, H - 1, 1, 1};
+          VelSpritePaint(s, &corner, colour ^ 0x00010101u);
+        }
+        VelSpriteSetPos(s, 23, 17, 0);
+        VelSpriteSetColor(s, modulate);
+        VelSpriteViewCtrl(s, 1);
+        ASSERT_EQ(VelHeadlessStep(16), 1);
+        int fw = 0, fh = 0;
+        const uint32_t* f = VelHeadlessFrame(&fw, &fh);
+        ASSERT_NE(f, nullptr);
+        frames[odd].assign(f, f + fw * fh);
+        VelSpriteRelease(render_, s);
+      }
+      for (int i = 0; i < kW * kH; ++i) {
+        if (i == (17 + H - 1) * kW + 23 + W - 1) continue;  // the changed pixel
+        ASSERT_EQ(frames[0][i], frames[1][i]) << std::hex << colour << " modulated " << modulate << " at " << std::dec
+                                              << i % kW << "," << i / kW;
+      }
+    }
+  }
+  VelSpriteRelease(render_, back);
 }
 
 }  // namespace
