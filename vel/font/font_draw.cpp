@@ -257,6 +257,8 @@ int DrawLine(uint32_t* pixels, const uint8_t* p, int x, int y, int lock_w, int l
   bool any_char = false;
   // The part of the box the glyphs cover: only it (and the edge's reach around it) is drawn.
   int cx0 = bw, cy0 = bh, cx1 = 0, cy1 = 0;
+  // Usually one character a call: its coverage goes into the empty fill as it is.
+  const bool alone = items.size() == 1;
   for (const Item& it : items) {
     if (it.picture >= 0) continue;
     any_char = true;
@@ -288,6 +290,10 @@ int DrawLine(uint32_t* pixels, const uint8_t* p, int x, int y, int lock_w, int l
         continue;
       }
       const uint8_t* src = cov + static_cast<size_t>(yy) * gw;
+      if (alone) {
+        std::memcpy(row + xs, src + xs, static_cast<size_t>(xe - xs));
+        continue;
+      }
       for (int xx = xs; xx < xe; ++xx) row[xx] = std::max(row[xx], src[xx]);
     }
   }
@@ -295,6 +301,8 @@ int DrawLine(uint32_t* pixels, const uint8_t* p, int x, int y, int lock_w, int l
   const int reach = effect == 0 ? 0 : 2;
   int x0 = std::max({0, -x, cx0 - reach}), y0 = std::max({0, -y, cy0 - reach});
   int x1 = std::min({bw, lock_w - x, cx1 + reach}), y1 = std::min({bh, lock_h - y, cy1 + reach});
+  // Rows widened to whole groups of four where the box allows: coverage 0 there changes nothing.
+  x1 = std::min({bw, lock_w - x, x0 + (x1 - x0 + 3) / 4 * 4});
   uint32_t rgb = st.dwColour & 0xFFFFFF, edge_rgb = st.dwEdge & 0xFFFFFF;
   if (any_char && x0 < x1) {
     const uint8_t* edge = nullptr;
