@@ -94,17 +94,17 @@ TEST_F(CacheComposeTest, PartlyRewrittenSpriteComposesAsItsPixels) {
     int fw = 0, fh = 0;
     const uint32_t* f = VelHeadlessFrame(&fw, &fh);
     ASSERT_NE(f, nullptr);
+    // Over the black of an empty frame: the premultiplied colour, opaque; black elsewhere.
+    std::vector<uint32_t> want(static_cast<size_t>(fw) * fh, 0xFF000000u);
     for (int y = shown.top; y < shown.bottom; ++y) {
       std::vector<uint32_t> row(model.begin() + y * W + shown.left, model.begin() + y * W + shown.right), pre(row.size());
       if (filters) VelRenderTestFilterRow(0, filters, row.data(), static_cast<int>(row.size()));
       VelRenderTestPremultiplyRow(0, pre.data(), row.data(), static_cast<int>(row.size()), rgb);
-      for (int x = shown.left; x < shown.right; ++x) {
-        // Over the black of an empty frame: the premultiplied colour, opaque.
-        const uint32_t want = 0xFF000000u | (pre[x - shown.left] & 0xFFFFFFu);
-        const int fx = X + x - shown.left, fy = Y + y - shown.top;
-        ASSERT_EQ(f[fy * fw + fx], want) << "step " << step << " pixel " << x << "," << y;
-      }
+      for (int x = shown.left; x < shown.right; ++x)
+        want[(Y + y - shown.top) * fw + X + x - shown.left] = 0xFF000000u | (pre[x - shown.left] & 0xFFFFFFu);
     }
+    for (int i = 0; i < fw * fh; ++i)
+      ASSERT_EQ(f[i], want[i]) << "step " << step << " frame pixel " << i % fw << "," << i / fw;
   }
   VelSpriteRelease(render_, s);
 }

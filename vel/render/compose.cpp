@@ -233,6 +233,17 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
   }
   if (d->x0 >= d->x1 || d->y0 >= d->y1) return false;
   const uint32_t* bits = CacheBits(s);
+  if (d->simple && wave == 0 && s.bCachePaint && (s.dwCachePaint >> 24) == 0 && !s.bCacheIsPixels) {
+    // Cleared see-through and written in a part since: only that part can change a pixel in
+    // any mode (a transparent source leaves the frame as it is), so the draw and the box the
+    // sprite dirties are that part. Image column c goes to frame column dx + c - el.
+    const VelRect& w = s.rcCacheWritten;
+    d->x0 = std::max(d->x0, d->dx + w.left - el);
+    d->y0 = std::max(d->y0, d->dy + w.top - et);
+    d->x1 = std::min(d->x1, d->dx + w.right - el);
+    d->y1 = std::min(d->y1, d->dy + w.bottom - et);
+    if (d->x0 >= d->x1 || d->y0 >= d->y1) return false;
+  }
   d->bits = bits + static_cast<size_t>(et) * s.nImageW + el;
   d->stride = s.nImageW * 4;
   d->mode = s.nMode <= 1 ? 0 : s.nMode;
