@@ -1,8 +1,6 @@
 // Screen thumbnails: the last presented frame box-filtered down (or up) to the thumbnail size,
 // optionally as a mosaic. A skip takes a save point per line, many per frame, so the result is
 // kept per presented frame, size and block.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -45,32 +43,20 @@ inline void Cell(int i, int n, int extent, int* from, int* to) {
 }
 
 // Sums of rows [from, to) per column of [cx0, cx1) (at most 256 rows): red and blue packed in
-// one word, indexed by column. Four columns at a time go down the rows with their sums held in
-// registers.
+// one word, indexed by column.
 void ColumnSums(const uint32_t* src, int sw, int from, int to, int cx0, int cx1, uint32_t* __restrict rb,
                 uint32_t* __restrict g) {
-  const __m128i rb_mask = _mm_set1_epi32(0x00FF00FF), g_mask = _mm_set1_epi32(0xFF);
-  int x = cx0;
-  for (; x + 4 <= cx1; x += 4) {
-    __m128i srb = _mm_setzero_si128(), sg = _mm_setzero_si128();
-    const uint32_t* p = src + static_cast<size_t>(from) * sw + x;
-    for (int sy = from; sy < to; ++sy, p += sw) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      srb = _mm_add_epi32(srb, _mm_and_si128(v, rb_mask));
-      sg = _mm_add_epi32(sg, _mm_and_si128(_mm_srli_epi32(v, 8), g_mask));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(rb + x), srb);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(g + x), sg);
+  const uint32_t* __restrict row = src + static_cast<size_t>(from) * sw;
+  for (int x = cx0; x < cx1; ++x) {
+    rb[x] = row[x] & 0x00FF00FFu;
+    g[x] = (row[x] >> 8) & 0xFFu;
   }
-  for (; x < cx1; ++x) {
-    uint32_t srb = 0, sg = 0;
-    for (int sy = from; sy < to; ++sy) {
-      const uint32_t v = src[static_cast<size_t>(sy) * sw + x];
-      srb += v & 0x00FF00FFu;
-      sg += (v >> 8) & 0xFFu;
+  for (int sy = from + 1; sy < to; ++sy) {
+    row = src + static_cast<size_t>(sy) * sw;
+    for (int x = cx0; x < cx1; ++x) {
+      rb[x] += row[x] & 0x00FF00FFu;
+      g[x] += (row[x] >> 8) & 0xFFu;
     }
-    rb[x] = srb;
-    g[x] = sg;
   }
 }
 
