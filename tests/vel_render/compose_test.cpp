@@ -297,7 +297,8 @@ TEST(BlendLoopTest, Sse2MatchesScalarReference) {
   std::mt19937 rng(7);
   for (int n : {1, 3, 4, 7, 64, 1001}) {
     std::vector<uint32_t> straight(n), premul(n), dst(n);
-    for (uint32_t& v : straight) v = rng();
+    // Runs of see-through pixels that keep a colour, as in a cleared text picture.
+    for (int i = 0; i < n; ++i) straight[i] = (i / 5) % 3 == 1 ? rng() & 0x00FFFFFFu : rng();
     for (uint32_t& v : dst) v = rng() | 0xFF000000u;
     for (uint32_t rgb : {0xFFFFFFu, 0x80FF40u, 0x000000u, 0x123456u}) {
       std::vector<uint32_t> a(n), b(n);

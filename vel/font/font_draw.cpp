@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include <vel/vel.h>
+#include "vel/font/coverage_row.h"
 #include "vel/font/font_internal.h"
 
 namespace vel::font {
@@ -254,6 +255,10 @@ int DrawLine(uint32_t* pixels, const uint8_t* p, int x, int y, int lock_w, int l
   size_t n = static_cast<size_t>(bw) * bh;
   s.fill.assign(n, 0);
   bool any_char = false;
+  // The part of the box the glyphs cover: only it (and the edge's reach around it) is drawn.
+  int cx0 = bw, cy0 = bh, cx1 = 0, cy1 = 0;
+  // Usually one character a call: its coverage goes into the empty fill as it is.
+  const bool alone = items.size() == 1;
   for (const Item& it : items) {
     if (it.picture >= 0) continue;
     any_char = true;
@@ -272,40 +277,51 @@ int DrawLine(uint32_t* pixels, const uint8_t* p, int x, int y, int lock_w, int l
       gh = g.nH;
       cov = g.coverage.data();
     }
-    for (int yy = std::max(0, -gy); yy < gh && gy + yy < bh; ++yy) {
-      uint8_t* row = &s.fill[static_cast<size_t>(gy + yy) * bw];
-      for (int xx = std::max(0, -gx); xx < gw && gx + xx < bw; ++xx) {
-        uint8_t c = cov ? cov[static_cast<size_t>(yy) * gw + xx] : 255;
-        if (c > row[gx + xx]) row[gx + xx] = c;
+    const int ys = std::max(0, -gy), ye = std::min(gh, bh - gy), xs = std::max(0, -gx), xe = std::min(gw, bw - gx);
+    if (ys >= ye || xs >= xe) continue;
+    cx0 = std::min(cx0, gx + xs);
+    cx1 = std::max(cx1, gx + xe);
+    cy0 = std::min(cy0, gy + ys);
+    cy1 = std::max(cy1, gy + ye);
+    for (int yy = ys; yy < ye; ++yy) {
+      uint8_t* row = &s.fill[static_cast<size_t>(gy + yy) * bw + gx];
+      if (cov == nullptr) {
+        std::memset(row + xs, 255, static_cast<size_t>(xe - xs));
+        continue;
       }
+      const uint8_t* src = cov + static_cast<size_t>(yy) * gw;
+      if (alone) {
+        std::memcpy(row + xs, src + xs, static_cast<size_t>(xe - xs));
+        continue;
+      }
+      for (int xx = xs; xx < xe; ++xx) row[xx] = std::max(row[xx], src[xx]);
     }
   }
-  int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  int x1 = std::min(bw, lock_w - x), y1 = std::min(bh, lock_h - y);
+  // An edge reaches at most 2 pixels beyond the fill (the shadow 2 right and down).
+  const int reach = effect == 0 ? 0 : 2;
+  int x0 = std::max({0, -x, cx0 - reach}), y0 = std::max({0, -y, cy0 - reach});
+  int x1 = std::min({bw, lock_w - x, cx1 + reach}), y1 = std::min({bh, lock_h - y, cy1 + reach});
+  // Rows widened to whole groups of four where the box allows: coverage 0 there changes nothing.
+  x1 = std::min({bw, lock_w - x, x0 + (x1 - x0 + 3) / 4 * 4});
   uint32_t rgb = st.dwColour & 0xFFFFFF, edge_rgb = st.dwEdge & 0xFFFFFF;
-  if (any_char) {
+  if (any_char && x0 < x1) {
     const uint8_t* edge = nullptr;
     if (effect != 0) {
       s.edge.resize(n);
       EdgeOf(effect, s.fill.data(), s.edge.data(), bw, bh);
       edge = s.edge.data();
     }
-    // Edges before fills, one pass: per pixel the edge goes down first, the fill over it.
     for (int yy = y0; yy < y1; ++yy) {
       uint32_t* d = pixels + static_cast<size_t>(y + yy) * lock_w + x;
-      const uint8_t* f = &s.fill[static_cast<size_t>(yy) * bw];
-      const uint8_t* e = edge ? edge + static_cast<size_t>(yy) * bw : nullptr;
-      for (int xx = x0; xx < x1; ++xx) {
-        uint32_t fa = f[xx];
-        if (fa == 255) {
-          d[xx] = 0xFF000000u | rgb;
-          continue;
-        }
-        if (e != nullptr) Over(d + xx, edge_rgb, e[xx]);
-        Over(d + xx, rgb, fa);
-      }
+      const size_t at = static_cast<size_t>(yy) * bw + x0;
+      CoverageRow(d + x0, &s.fill[at], edge ? edge + at : nullptr, x1 - x0, rgb, edge_rgb);
     }
   }
+  // Pictures over the whole box.
+  x0 = std::max(0, -x);
+  y0 = std::max(0, -y);
+  x1 = std::min(bw, lock_w - x);
+  y1 = std::min(bh, lock_h - y);
   for (const Item& it : items) {
     const uint32_t* pic = nullptr;
     if (it.picture < 0 || !PictureGet(it.picture, size, &pic)) continue;

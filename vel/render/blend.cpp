@@ -89,6 +89,11 @@ bool PremultiplyRow(uint32_t* dst, const uint32_t* src, int n, uint32_t rgb) {
   for (; i + 4 <= n; i += 4) {
     __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     all_alpha = _mm_and_si128(all_alpha, p);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(p, alpha_mask), zero)) == 0xFFFF) {
+      // Four transparent pixels (most of a text picture) premultiply to 0.
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), zero);
+      continue;
+    }
     __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
     if (!white) {
       lo = Mul255x8(lo, k);

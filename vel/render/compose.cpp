@@ -33,6 +33,47 @@ bool RectContains(const VelRect& outer, const VelRect& in) {
          outer.left < outer.right && outer.top < outer.bottom;
 }
 
+bool RectEmpty(const VelRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+VelRect RectUnion(const VelRect& a, const VelRect& b) {
+  if (RectEmpty(a)) return b;
+  if (RectEmpty(b)) return a;
+  return VelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// The cache renewed where the pixels can differ from it, when the paint held at its making
+// holds now in the same colour: every pixel outside what was written then and what is written
+// now is that colour both times. A text sprite is cleared and written in a corner each line.
+// False when the whole of the shown part must be done (see CacheBits).
+bool CacheRepaint(Sprite& s, const VelRect& need) {
+  const VelRect& valid = s.rcCacheValid;
+  if (!s.bCachePaint || s.bCacheIsPixels || s.dwMosaic != 0 || !s.PaintHeld() || s.dwPaint != s.dwCachePaint ||
+      (s.dwPaint >> 24) == 255 || s.premul.size() != s.pixels.size() || !RectContains(valid, need) ||
+      RectContains(s.rcWritten, valid))
+    return false;
+  // Some shown pixel holds the paint, which is not opaque: so is the cache.
+  const VelRect w = RectUnion(s.rcCacheWritten, s.rcWritten);
+  const int x0 = std::max(w.left, valid.left), x1 = std::min(w.right, valid.right);
+  const int y0 = std::max(w.top, valid.top), y1 = std::min(w.bottom, valid.bottom);
+  const uint32_t rgb = s.dwColor & 0xFFFFFFu;
+  for (int y = y0; y < y1 && x0 < x1; ++y) {
+    const size_t at = static_cast<size_t>(y) * s.nImageW + x0;
+    uint32_t* out = s.premul.data() + at;
+    const uint32_t* from = s.pixels.data() + at;
+    if (s.dwFilters != 0) {
+      std::memcpy(out, from, static_cast<size_t>(x1 - x0) * 4);
+      FilterRow(s.dwFilters, out, x1 - x0);
+      from = out;
+    }
+    PremultiplyRow(out, from, x1 - x0, rgb);
+  }
+  s.qwCacheVersion = s.qwPixelVersion;
+  s.bCacheOpaque = false;
+  s.bCacheSolid = false;
+  s.rcCacheWritten = s.rcWritten;
+  return true;
+}
+
 // Brings the compositor's cache of the sprite up to date for the part of the image its rect
 // shows, and returns the bits to draw from (premultiplied, filtered, colour-modulated; pitch =
 // image width). Only that part is premultiplied: a text sprite is a large image of which a
@@ -42,9 +83,10 @@ const uint32_t* CacheBits(Sprite& s) {
   const int W = s.nImageW;
   VelRect need{std::max(s.rcSource.left, 0), std::max(s.rcSource.top, 0), std::min(s.rcSource.right, W),
                std::min(s.rcSource.bottom, s.nImageH)};
-  bool same = s.qwCacheVersion == s.qwPixelVersion && s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters &&
-              s.dwCacheMosaic == s.dwMosaic;
+  const bool settings = s.dwCacheRgb == rgb && s.dwCacheFilters == s.dwFilters && s.dwCacheMosaic == s.dwMosaic;
+  bool same = s.qwCacheVersion == s.qwPixelVersion && settings;
   if (same && RectContains(s.rcCacheValid, need)) return s.bCacheIsPixels ? s.pixels.data() : s.premul.data();
+  if (!same && settings && CacheRepaint(s, need)) return s.premul.data();
   // What shows now, with what was valid before when nothing else changed; a mosaic averages
   // blocks of the whole image.
   VelRect r = need;
@@ -57,6 +99,9 @@ const uint32_t* CacheBits(Sprite& s) {
   s.dwCacheFilters = s.dwFilters;
   s.dwCacheMosaic = s.dwMosaic;
   s.rcCacheValid = r;
+  // A mosaic mixes the paint with what was written; pixels themselves need no record.
+  s.bCachePaint = false;
+  s.bCacheSolid = false;
   const size_t n = s.pixels.size();
   const int rw = r.right - r.left;
   auto row_at = [&](std::vector<uint32_t>& v, int y) { return v.data() + static_cast<size_t>(y) * W + r.left; };
@@ -102,6 +147,20 @@ const uint32_t* CacheBits(Sprite& s) {
     for (int y = r.top; y < r.bottom; ++y) opaque = PremultiplyRow(row_at(s.premul, y), row_at(*from, y), rw, rgb) && opaque;
   }
   s.bCacheOpaque = opaque;
+  // One colour all over (a window's base): pixman draws it without reading the picture.
+  const uint32_t first = s.premul[static_cast<size_t>(r.top) * W + r.left];
+  bool solid = true;
+  for (int y = r.top; y < r.bottom && solid; ++y) {
+    const uint32_t* row = row_at(s.premul, y);
+    for (int x = 0; x < rw && solid; ++x) solid = row[x] == first;
+  }
+  s.bCacheSolid = solid;
+  s.dwCacheSolid = first;
+  if (s.dwMosaic == 0 && s.PaintHeld()) {
+    s.bCachePaint = true;
+    s.dwCachePaint = s.dwPaint;
+    s.rcCacheWritten = s.rcWritten;
+  }
   return s.premul.data();
 }
 
@@ -116,6 +175,8 @@ struct Draw {
   int mode;
   uint32_t opacity;
   bool opaque;
+  bool solid;          // every source pixel is `colour` (premultiplied)
+  uint32_t colour;
 };
 
 // Where the sprite goes: false when nothing of it is on screen.
@@ -172,15 +233,29 @@ bool Place(Sprite& s, const FrameBuffer& frame, Draw* d) {
   }
   if (d->x0 >= d->x1 || d->y0 >= d->y1) return false;
   const uint32_t* bits = CacheBits(s);
+  if (d->simple && wave == 0 && s.bCachePaint && (s.dwCachePaint >> 24) == 0 && !s.bCacheIsPixels) {
+    // Cleared see-through and written in a part since: only that part can change a pixel in
+    // any mode (a transparent source leaves the frame as it is), so the draw and the box the
+    // sprite dirties are that part. Image column c goes to frame column dx + c - el.
+    const VelRect& w = s.rcCacheWritten;
+    d->x0 = std::max(d->x0, d->dx + w.left - el);
+    d->y0 = std::max(d->y0, d->dy + w.top - et);
+    d->x1 = std::min(d->x1, d->dx + w.right - el);
+    d->y1 = std::min(d->y1, d->dy + w.bottom - et);
+    if (d->x0 >= d->x1 || d->y0 >= d->y1) return false;
+  }
   d->bits = bits + static_cast<size_t>(et) * s.nImageW + el;
   d->stride = s.nImageW * 4;
   d->mode = s.nMode <= 1 ? 0 : s.nMode;
   d->opacity = s.dwColor >> 24;
   d->opaque = s.bCacheOpaque;
+  d->solid = s.bCacheSolid && !s.bCacheIsPixels;
+  d->colour = s.dwCacheSolid;
   if (wave > 0) {
     d->bits = effect::RasterSpriteBits(s, d->bits, s.nImageW, visible_w, d->eh, ey);
     d->stride = d->ew * 4;
     d->opaque = false;
+    d->solid = false;
   }
   return true;
 }
@@ -192,6 +267,12 @@ pixman_image_t* SourceImage(const Draw& d) {
     pixman_image_set_filter(img, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   }
   return img;
+}
+
+pixman_image_t* SolidImage(uint32_t premultiplied) {
+  auto wide = [&](int sh) { return static_cast<uint16_t>((premultiplied >> sh & 255) * 257); };
+  pixman_color_t c = {wide(16), wide(8), wide(0), wide(24)};
+  return pixman_image_create_solid_fill(&c);
 }
 
 pixman_image_t* OpacityMask(uint32_t opacity) {
@@ -211,9 +292,10 @@ void DrawBand(const Draw& d, FrameBuffer& frame, int y0, int y1) {
   if (d.mode == 0 || d.mode == 2) {
     pixman_image_t* dst =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, frame.width, frame.height, fbits, frame.width * 4);
-    pixman_image_t* src = SourceImage(d);
     pixman_image_t* mask = OpacityMask(d.opacity);
     pixman_op_t op = d.mode == 2 ? PIXMAN_OP_ADD : (d.opaque && d.simple && !mask ? PIXMAN_OP_SRC : PIXMAN_OP_OVER);
+    // A placed one-colour picture covers its box with that colour: the same pixels as its bits.
+    pixman_image_t* src = d.solid && d.simple && d.mode == 0 && !mask ? SolidImage(d.colour) : SourceImage(d);
     pixman_image_composite32(op, src, mask, dst, sx, sy, 0, 0, d.x0, y0, bw, bh);
     if (mask) pixman_image_unref(mask);
     pixman_image_unref(src);
@@ -306,11 +388,25 @@ DrawKey KeyOf(const Sprite& s) {
   return k;
 }
 
+// True when the sprite is copied plainly over all of the box (an opaque picture at full
+// opacity, in place, outside any transition): nothing drawn before it shows.
+bool CoversBox(Sprite& s, const FrameBuffer& frame, const ComposeBox& r) {
+  if (effect::TransitionKeyOf(&s) != 0 || !s.bHasBox) return false;
+  Draw d;
+  if (!Place(s, frame, &d)) return false;
+  return d.simple && d.mode == 0 && d.opaque && d.opacity >= 255 && d.x0 <= r.x0 && d.y0 <= r.y0 && d.x1 >= r.x1 &&
+         d.y1 >= r.y1;
+}
+
 // Recomposes the box: black, then every listed sprite that reaches into it, farthest first.
-void DrawRect(const std::vector<Sprite*>& list, FrameBuffer& frame, const ComposeBox& r) {
-  for (int y = r.y0; y < r.y1; ++y) {
-    uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
-    std::fill(row + r.x0, row + r.x1, 0xFF000000u);
+// The black is left out under a background that covers the box, unless a screen wave may
+// shift what lies behind the first sprite (`waves`).
+void DrawRect(const std::vector<Sprite*>& list, FrameBuffer& frame, const ComposeBox& r, bool waves = true) {
+  if (waves || list.empty() || !CoversBox(*list.front(), frame, r)) {
+    for (int y = r.y0; y < r.y1; ++y) {
+      uint32_t* row = frame.pixels.data() + static_cast<size_t>(y) * frame.width;
+      std::fill(row + r.x0, row + r.x1, 0xFF000000u);
+    }
   }
   for (Sprite* s : list) {
     // A screen wave shifts what lies behind its priority (it always recomposes the whole frame).
@@ -408,7 +504,7 @@ bool ComposeSprites(FrameBuffer& frame, bool full, std::vector<ComposeBox>* rect
     }
     DirtyMerge(&boxes, 8);
   }
-  for (const ComposeBox& r : boxes) DrawRect(list, frame, r);
+  for (const ComposeBox& r : boxes) DrawRect(list, frame, r, waves_now);
   effect::RasterEndFrame(frame);
   *rects = std::move(boxes);
   return true;

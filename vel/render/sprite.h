@@ -64,6 +64,15 @@ struct Sprite {
   bool bCacheOpaque = false;
   bool bCacheIsPixels = false;   // nothing to premultiply: draw from the pixels themselves
   VelRect rcCacheValid{};        // the image part the cache holds
+  // The paint held when the cache was made: inside rcCacheValid and outside rcCacheWritten the
+  // cache holds dwCachePaint's premultiplied colour, so a later frame with the same paint held
+  // redoes only what was written then and now.
+  // Every cached pixel of rcCacheValid is dwCacheSolid (premultiplied): drawn as a solid colour.
+  bool bCacheSolid = false;
+  uint32_t dwCacheSolid = 0;
+  bool bCachePaint = false;
+  uint32_t dwCachePaint = 0;
+  VelRect rcCacheWritten{};
   std::vector<uint32_t> premul;
 
   // Dirty tracking: the key and frame box of the last composition.

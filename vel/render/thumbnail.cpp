@@ -181,6 +181,11 @@ int Thumbnail(void* dst, size_t bytes, int w, int h, int block) {
     c.nSerial = serial;
     c.bPending = false;
   }
+  if (block == 0) {
+    // Unchanged by a mosaic: straight from the filtered copy.
+    std::memcpy(dst, c.filtered.data(), need);
+    return 1;
+  }
   if (!(c.bOutValid && c.nOutSerial == c.nSerial && c.nBlock == block)) {
     c.pixels = c.filtered;
     if (block) Mosaic(c.pixels.data(), w, h, block);
