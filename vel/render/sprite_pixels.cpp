@@ -13,8 +13,9 @@ VEL_API uint32_t* VelSpriteLock(VelHandle sprite, int* width, int* height) {
   if (s->pixels.empty() || s->nKind == VEL_SPRITE_MOVIE) return nullptr;
   if (width) *width = s->nImageW;
   if (height) *height = s->nImageH;
-  // Writes through the pointer show at the next composition even when no unlock follows
-  // (the pixel cache is renewed by the unlock).
+  // The sprite is marked for the next composition. A sprite drawn from its premultiplied copy
+  // (any that is not wholly opaque) shows writes through the pointer only once the unlock has
+  // renewed that copy.
   s->bMarked = true;
   // Writes may go anywhere from now: the paint holds again only through VelSpriteUnlockRect,
   // and only when no other lock came between.
