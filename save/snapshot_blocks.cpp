@@ -90,16 +90,6 @@ void ScriptThreadLayout(Ar& ar, ScriptThread& t) {
   ar.Field(t.nLabel);
 }
 
-// A staged block's empty form is read back as a run of words that must all be `expect`.
-void StagedWords(SnapshotIn& in, int count, uint32_t expect, const char* what) {
-  for (int i = 0; i < count && in.Ok(); ++i) {
-    size_t at = in.Pos();
-    uint32_t v = 0;
-    in.Field(v);
-    in.Require(v == expect, at, "%s %u: not built, only the empty form is read", what, static_cast<unsigned>(i));
-  }
-}
-
 // ---- block 1: UserMemory ----------------------------------------------------------------------
 
 void UserMemoryWrite(EngineContext* ctx, SnapshotOut& out) { UserMemoryLayout(out, ctx->script.UserMemory); }

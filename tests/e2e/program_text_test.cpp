@@ -217,7 +217,9 @@ TEST(ProgramText, APlayerReadsChoosesSkipsNamesAndOpensTheBacklog) {
   // The line is revealed over several frames, never shrinking.
   int partial = 0;
   for (size_t i = 0; i < growing.size(); ++i) {
-    if (i > 0) EXPECT_GE(growing[i], growing[i - 1]);
+    if (i > 0) {
+      EXPECT_GE(growing[i], growing[i - 1]);
+    }
     partial += growing[i] > growing.back() / 10 && growing[i] < growing.back() * 9 / 10;
   }
   EXPECT_GE(partial, 1) << ::testing::PrintToString(growing);

@@ -17,11 +17,6 @@ using Block = ActionTest;
 void Put(std::vector<uint8_t>& v, uint32_t w) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(w >> (8 * i)));
 }
-uint32_t Word(const std::vector<uint8_t>& v, size_t at) {
-  uint32_t w;
-  std::memcpy(&w, v.data() + at, 4);
-  return w;
-}
 void Patch(std::vector<uint8_t>& v, size_t at, uint32_t w) { std::memcpy(v.data() + at, &w, 4); }
 
 std::vector<uint8_t> Save(const ActionManager& m) {

@@ -39,7 +39,9 @@ TEST_F(ShakeTest, TimeZeroWaitsOneFrameAndAFiniteShakeEndsOnTheFirstFrameAtItsTi
   while (R(1) == 0 && frames < 100) {
     Step();
     ++frames;
-    if (R(1) == 0) EXPECT_LT(Now() - start, 500u) << "held past its time";
+    if (R(1) == 0) {
+      EXPECT_LT(Now() - start, 500u) << "held past its time";
+    }
   }
   EXPECT_EQ(R(1), 1);
   EXPECT_GE(Now() - start, 500u);

@@ -80,7 +80,9 @@ TEST_F(Appearance, SetAlphaHoldsOverOtherDeltas) {
   EXPECT_EQ(ShownAlpha(o), 0x80u) << "applied in the frame it starts, low byte only";
   for (int i = 0; i < 5; ++i) {
     Step(16);
-    if (C(0).status[1].bBusy) EXPECT_EQ(ShownAlpha(o), 0x80u);
+    if (C(0).status[1].bBusy) {
+      EXPECT_EQ(ShownAlpha(o), 0x80u);
+    }
   }
   Step(300);
   EXPECT_EQ(C(0).bRun, 0u);

@@ -211,7 +211,9 @@ TEST_F(LayerSnapshot, ShakesRunOutOnTheClockTheyComeBackTo) {
     SetNow(static_cast<uint32_t>(static_cast<int64_t>(kT0) + c.restore_at));
     ctx->saveContext.dwLoadedSize = ctx->saveContext.dwCursor;
     ASSERT_EQ(AdvSavePointLoad(ctx), 1);
-    if (c.time == -1) EXPECT_EQ(L(5).dwShakeStart, VeltimeGetTime()) << "restarts now";
+    if (c.time == -1) {
+      EXPECT_EQ(L(5).dwShakeStart, VeltimeGetTime()) << "restarts now";
+    }
     Frame();
     EXPECT_EQ((L(5).dwFlags & kLayerShake) != 0, c.at_first);
     SetNow(VeltimeGetTime() + 1400);

@@ -53,7 +53,9 @@ TEST_F(DialogTest, ButtonsCloseBoxEscAndWindowClose) {
     c.act();
     std::string out;
     EXPECT_EQ(Run("abc", 1023, &out), c.result) << c.what;
-    if (c.result == 1) EXPECT_EQ(out, "abc") << c.what;
+    if (c.result == 1) {
+      EXPECT_EQ(out, "abc") << c.what;
+    }
     EXPECT_EQ(VelEndIs(), 0) << c.what;
   }
   // Closing the window cancels, and the quit goes on.

@@ -90,7 +90,9 @@ TEST_F(TextureCommands, RangeEmptyLayersAndRefusedPaths) {
     const int32_t r = Call(command, {200, Id("t_png")});
     EXPECT_TRUE(Logged("graph error : 範囲外の値を指定しています。no = 200", 0)) << command;
     EXPECT_TRUE(Logged("内部エラー", 0)) << command;
-    if (std::string(command) == "load_image_file") EXPECT_EQ(r, library_test::kUntouched);
+    if (std::string(command) == "load_image_file") {
+      EXPECT_EQ(r, library_test::kUntouched);
+    }
   }
   Call("save_jpeg", {6, Id("t_jpg")});
   EXPECT_TRUE(Logged("Can't Save Jpeg 6, card.jpg", 0));

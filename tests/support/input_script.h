@@ -34,7 +34,7 @@ class InputScript {
         std::string text = line.substr(start + 6);
         text.erase(0, text.find_first_not_of(" \t"));
         text.erase(text.find_last_not_of(" \t") + 1);
-        sections_.push_back(Section{platform::Utf8ToCp932(text)});
+        sections_.push_back(Section{platform::Utf8ToCp932(text), -1, {}, 0});
         continue;
       }
       std::istringstream l(line);

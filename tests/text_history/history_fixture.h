@@ -64,7 +64,9 @@ class HistoryTest : public lines_test::LineTest {
   void Run(const std::string& texts, const std::string& body, const std::function<void()>& fill = {}) {
     Script(texts, body);
     // A body that pauses with r2 = 1 is filled in that pause, else before it runs.
-    if (body.find("mov r2, 1") != std::string::npos) ASSERT_NE(StepUntil([&] { return R(2) == 1; }, 40), 0);
+    if (body.find("mov r2, 1") != std::string::npos) {
+      ASSERT_NE(StepUntil([&] { return R(2) == 1; }, 40), 0);
+    }
     if (fill) fill();
     ASSERT_NE(StepUntil([&] { return R(1) == 1; }, 40), 0);
   }

@@ -440,8 +440,12 @@ void QuitIn() {
   if (Dialog* g = g_dialog) Finish(*g, 0);
 }
 
+// A touch screen's fingers are not the dialog's: they are let go, not handed to the game's
+// gesture recogniser (and the driver calls every entry of a sink).
+void FingerIn(int, uint64_t, double, double) {}
+
 const InputSink kDialogSink{KeyDownIn, KeyUpIn, KeyRepeatIn, MouseMoveIn, MouseLeaveIn, WheelIn, ModeKeyIn, QuitIn,
-                            TextIn, Editing, FieldKeyIn};
+                            TextIn, Editing, FieldKeyIn, FingerIn};
 
 // ---- drawing ---------------------------------------------------------------------------------
 
