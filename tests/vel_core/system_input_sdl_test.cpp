@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/sdl_dummy.h"
 #include "tests/support/vel_fixture.h"
 
 namespace {
@@ -16,23 +17,11 @@ class SystemInputSdl : public sorvane_test::VelFixture {
  protected:
   void SetUp() override {
     VelFixture::SetUp();
-    VelHeadlessEnable(0);
-    if (const char* v = std::getenv("VEL_HEADLESS")) headless_ = v;
-    if (const char* v = std::getenv("SDL_VIDEODRIVER")) driver_ = v;
-    unsetenv("VEL_HEADLESS");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    sdl_.Enter(false);
   }
   void TearDown() override {
     VelFixture::TearDown();
-    Restore("VEL_HEADLESS", headless_);
-    Restore("SDL_VIDEODRIVER", driver_);
-    VelHeadlessEnable(1);
-  }
-  static void Restore(const char* name, const std::optional<std::string>& v) {
-    if (v)
-      setenv(name, v->c_str(), 1);
-    else
-      unsetenv(name);
+    sdl_.Leave();
   }
   static void Window(SDL_WindowEventID id) {
     SDL_Event e{};
@@ -40,7 +29,7 @@ class SystemInputSdl : public sorvane_test::VelFixture {
     e.window.event = id;
     SDL_PushEvent(&e);
   }
-  std::optional<std::string> headless_, driver_;
+  sorvane_test::SdlDummyDriver sdl_;
 };
 
 TEST_F(SystemInputSdl, FocusFollowsTheWindowEvents) {

@@ -11,6 +11,7 @@
 
 #include <vel/ui.h>
 #include "platform/cp932.h"
+#include "tests/support/sdl_dummy.h"
 #include "tests/support/vel_fixture.h"
 
 namespace {
@@ -21,24 +22,15 @@ class FieldSdl : public VelFixture {
  protected:
   void SetUp() override {
     VelFixture::SetUp();
-    VelHeadlessEnable(0);
-    if (const char* v = std::getenv("VEL_HEADLESS")) headless_ = v;
-    if (const char* v = std::getenv("SDL_VIDEODRIVER")) driver_ = v;
-    unsetenv("VEL_HEADLESS");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    sdl_.Enter(false);
   }
   void TearDown() override {
     VelFixture::TearDown();
-    if (headless_) setenv("VEL_HEADLESS", headless_->c_str(), 1);
-    if (driver_)
-      setenv("SDL_VIDEODRIVER", driver_->c_str(), 1);
-    else
-      unsetenv("SDL_VIDEODRIVER");
-    VelHeadlessEnable(1);
+    sdl_.Leave();
   }
   // One frame of the real loop: the pump, the input sample, compose, present.
   static void Frame() { VelHeadlessStep(16); }
-  std::optional<std::string> headless_, driver_;
+  sorvane_test::SdlDummyDriver sdl_;
 };
 
 TEST_F(FieldSdl, TextInputFollowsTheFocusedField) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/sdl_dummy.h"
 #include "tests/support/vel_fixture.h"
 
 namespace {
@@ -18,31 +19,15 @@ class VelSdl : public VelFixture {
  protected:
   void SetUp() override {
     VelFixture::SetUp();
-    VelHeadlessEnable(0);
-    Save("VEL_HEADLESS", &headless_);
-    Save("SDL_VIDEODRIVER", &driver_);
-    unsetenv("VEL_HEADLESS");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    sdl_.Enter(false);
   }
   void TearDown() override {
     VelFixture::TearDown();  // VelUninit first: the window goes before the environment returns
-    Restore("VEL_HEADLESS", headless_);
-    Restore("SDL_VIDEODRIVER", driver_);
-    VelHeadlessEnable(1);
+    sdl_.Leave();
   }
 
  private:
-  static void Save(const char* name, std::optional<std::string>* out) {
-    const char* v = std::getenv(name);
-    if (v) *out = v;
-  }
-  static void Restore(const char* name, const std::optional<std::string>& v) {
-    if (v)
-      setenv(name, v->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  std::optional<std::string> headless_, driver_;
+  sorvane_test::SdlDummyDriver sdl_;
 };
 
 // SDL switches text input on when its video starts; an input method would then take keys

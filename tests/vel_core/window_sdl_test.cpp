@@ -9,6 +9,7 @@
 #include <string>
 
 #include <vel/sprite.h>
+#include "tests/support/sdl_dummy.h"
 #include "tests/support/vel_fixture.h"
 #include "vel/sdl/picture_fit.h"
 
@@ -20,24 +21,13 @@ class WindowSdl : public VelFixture {
  protected:
   void SetUp() override {
     VelFixture::SetUp();
-    VelHeadlessEnable(0);
-    if (const char* v = std::getenv("VEL_HEADLESS")) headless_ = v;
-    if (const char* v = std::getenv("SDL_VIDEODRIVER")) driver_ = v;
-    unsetenv("VEL_HEADLESS");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("VEL_PRESENT", "surface", 1);  // the dummy driver has no renderer worth the name
+    sdl_.Enter(true);
   }
   void TearDown() override {
     VelChangeAspectMode(0);
     VelWindowChangeMode(0);
     VelFixture::TearDown();
-    unsetenv("VEL_PRESENT");
-    if (headless_) setenv("VEL_HEADLESS", headless_->c_str(), 1);
-    if (driver_)
-      setenv("SDL_VIDEODRIVER", driver_->c_str(), 1);
-    else
-      unsetenv("SDL_VIDEODRIVER");
-    VelHeadlessEnable(1);
+    sdl_.Leave();
   }
   // VEL's one window (ids count up over the program's windows).
   static SDL_Window* Window() {
@@ -46,7 +36,7 @@ class WindowSdl : public VelFixture {
     return nullptr;
   }
   static void Frame() { VelHeadlessStep(16); }
-  std::optional<std::string> headless_, driver_;
+  sorvane_test::SdlDummyDriver sdl_;
 };
 
 TEST_F(WindowSdl, FullScreenAndTheWindowedSize) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <vel/ui.h>
+#include "tests/support/sdl_dummy.h"
 #include "tests/support/vel_fixture.h"
 
 namespace {
@@ -26,25 +27,14 @@ class DebugViewsSdl : public VelFixture {
  protected:
   void SetUp() override {
     VelFixture::SetUp();
-    VelHeadlessEnable(0);
-    if (const char* v = std::getenv("VEL_HEADLESS")) headless_ = v;
-    if (const char* v = std::getenv("SDL_VIDEODRIVER")) driver_ = v;
-    unsetenv("VEL_HEADLESS");
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("VEL_PRESENT", "surface", 1);
+    sdl_.Enter(true);
     InitVel(320, 180);
     VelHeadlessStart();
   }
   void TearDown() override {
     VelDebugWindowSetState(0);
     VelFixture::TearDown();
-    unsetenv("VEL_PRESENT");
-    if (headless_) setenv("VEL_HEADLESS", headless_->c_str(), 1);
-    if (driver_)
-      setenv("SDL_VIDEODRIVER", driver_->c_str(), 1);
-    else
-      unsetenv("SDL_VIDEODRIVER");
-    VelHeadlessEnable(1);
+    sdl_.Leave();
   }
   static std::vector<SDL_Window*> Windows() {
     std::vector<SDL_Window*> out;
@@ -84,7 +74,7 @@ class DebugViewsSdl : public VelFixture {
     if (reread) VelDebugWindowSetState(VelDebugWindowGetState());
     ASSERT_EQ(VelHeadlessStep(16), 1);
   }
-  std::optional<std::string> headless_, driver_;
+  sorvane_test::SdlDummyDriver sdl_;
 };
 
 // Headless runs open nothing: the calls note it once and the state stays one stored word.

@@ -13,33 +13,6 @@ namespace vel::font {
 
 namespace {
 
-// Straight-alpha OVER of colour rgb at coverage a onto d.
-inline void Over(uint32_t* d, uint32_t rgb, uint32_t a) {
-  if (a == 0) return;
-  uint32_t da = *d >> 24;
-  if (a == 255 || da == 0) {
-    *d = a << 24 | (rgb & 0xFFFFFF);
-    return;
-  }
-  if (da == 255) {
-    uint32_t out = 0xFF000000u;
-    for (int sh = 0; sh <= 16; sh += 8) {
-      uint32_t cs = rgb >> sh & 0xFF, cd = *d >> sh & 0xFF;
-      uint32_t t = cs * a + cd * (255 - a) + 128;
-      out |= ((t + (t >> 8)) >> 8) << sh;
-    }
-    *d = out;
-    return;
-  }
-  uint32_t ws = a * 255, wd = da * (255 - a), den = ws + wd;
-  uint32_t out = ((den + 127) / 255) << 24;
-  for (int sh = 0; sh <= 16; sh += 8) {
-    uint32_t cs = rgb >> sh & 0xFF, cd = *d >> sh & 0xFF;
-    out |= ((cs * ws + cd * wd + den / 2) / den) << sh;
-  }
-  *d = out;
-}
-
 inline uint32_t Load4(const uint8_t* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);

@@ -115,33 +115,6 @@ bool Measure(const uint8_t* p, int* widest, int* lines) {
   return true;
 }
 
-// Straight-alpha OVER of colour rgb at coverage a onto d.
-inline void Over(uint32_t* d, uint32_t rgb, uint32_t a) {
-  if (a == 0) return;
-  uint32_t da = *d >> 24;
-  if (a == 255 || da == 0) {
-    *d = a << 24 | (rgb & 0xFFFFFF);
-    return;
-  }
-  if (da == 255) {
-    uint32_t out = 0xFF000000u;
-    for (int sh = 0; sh <= 16; sh += 8) {
-      uint32_t cs = rgb >> sh & 0xFF, cd = *d >> sh & 0xFF;
-      uint32_t t = cs * a + cd * (255 - a) + 128;
-      out |= ((t + (t >> 8)) >> 8) << sh;
-    }
-    *d = out;
-    return;
-  }
-  uint32_t ws = a * 255, wd = da * (255 - a), den = ws + wd;
-  uint32_t out = ((den + 127) / 255) << 24;
-  for (int sh = 0; sh <= 16; sh += 8) {
-    uint32_t cs = rgb >> sh & 0xFF, cd = *d >> sh & 0xFF;
-    out |= ((cs * ws + cd * wd + den / 2) / den) << sh;
-  }
-  *d = out;
-}
-
 struct Scratch {
   std::vector<uint8_t> fill, edge, tmp3, tmp5, tmpA;
 };
