@@ -14,6 +14,7 @@
 
 #include <vel/vel.h>
 #include "tests/support/vel_fixture.h"
+#include "tests/support/wav_fixture.h"
 #include "tools/sasm/sasm.h"
 
 namespace e2e {
@@ -29,9 +30,7 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
-void PutLe(std::vector<uint8_t>& b, uint32_t v, int n) {
-  for (int i = 0; i < n; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
+using sorvane_test::PutLe;
 
 }  // namespace
 
@@ -221,18 +220,7 @@ std::string UnexpectedErrors(const Play& p, const std::vector<std::string>& allo
 
 std::vector<uint8_t> ToneWav(double seconds, double level, int hz) {
   const uint32_t frames = static_cast<uint32_t>(seconds * 48000);
-  std::vector<uint8_t> b = {'R', 'I', 'F', 'F'};
-  PutLe(b, 36 + frames * 2, 4);
-  b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(b, 16, 4);
-  PutLe(b, 1, 2);      // PCM
-  PutLe(b, 1, 2);      // mono
-  PutLe(b, 48000, 4);  // rate
-  PutLe(b, 96000, 4);  // bytes per second
-  PutLe(b, 2, 2);      // block align
-  PutLe(b, 16, 2);     // bits
-  b.insert(b.end(), {'d', 'a', 't', 'a'});
-  PutLe(b, frames * 2, 4);
+  std::vector<uint8_t> b = sorvane_test::MonoWavHeader(frames);
   for (uint32_t i = 0; i < frames; ++i) {
     const double v = hz > 0 ? level * std::sin(2 * M_PI * hz * i / 48000.0) : level;
     PutLe(b, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767))), 2);
