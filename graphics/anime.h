@@ -100,6 +100,9 @@ uint32_t AdvAnimeIsActive(uint32_t handle);
 int AdvAnimeRun(AniProgram* p, uint32_t skip_flags);
 // 0 when the program is not active or has ended, else 1.
 int AdvAnimeTick(AniProgram* p, uint32_t skip_flags);
+// True when no program changes anything before its waits end; *wake is lowered to the first
+// such end (the idle sleep).
+bool AdvAnimeStillIs(uint32_t* wake);
 // Not waiting: set waiting and tick once (its ops advance, the interpreter does not run).
 void AdvAnimeStop(AniProgram* p);
 // The frame step with given skip flags (AdvAnimeFrame reads them once and calls this).

@@ -6,6 +6,7 @@
 #include <vel/vel.h>
 #include "engine/frame/skip_state.h"
 #include "graphics/action.h"
+#include "engine/frame/frame_idle.h"
 #include "graphics/anime.h"
 #include "graphics/ease.h"
 #include "graphics/graph_object.h"
@@ -555,6 +556,33 @@ int AdvAnimeRun(AniProgram* p, uint32_t skip_flags) {
     }
     if (p->nState == kAniStateWait) return 1;
   }
+}
+
+namespace {
+
+// A program changes nothing until its waits end: paused, or blocked on waits alone.
+bool ProgramStill(const AniProgram* p, uint32_t* wake) {
+  if (p == nullptr) return true;
+  if (!p->bActive) return false;
+  if (p->nState == kAniStatePaused) return true;
+  if (p->nState != kAniStateWait) return false;
+  for (const AniOp* op = p->lpOpList; op != nullptr; op = op->lpNext) {
+    if (op->lpfnUpdate != WaitUpdate) return false;
+    const WaitParam& w = *static_cast<const WaitParam*>(op->lpParam);
+    if (!(w.bEndless && w.ms == 0xFFFFFFFFu)) AdvIdleWakeAt(w.start + w.ms, wake);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AdvAnimeStillIs(uint32_t* wake) {
+  for (const AniProgram* p = AniPrograms.head.lpNext; p != nullptr; p = p->lpNext) {
+    if (!ProgramStill(p, wake)) return false;
+    for (const AniProgram* sub : p->lpSub)
+      if (!ProgramStill(sub, wake)) return false;
+  }
+  return true;
 }
 
 int AdvAnimeTick(AniProgram* p, uint32_t skip_flags) {

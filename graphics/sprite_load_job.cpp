@@ -114,6 +114,14 @@ void AdvSpriteLoadAttachAll(EngineContext* ctx) {
   for (int n = 0; n < kLayerCount; ++n) AdvSpriteLoadAttach(ctx, n);
 }
 
+bool AdvSpriteLoadAnyPendingIs() {
+  for (const SpriteLoadTrack& t : LoadTracks)
+    if (t.bPending) return true;
+  for (const auto& d : LoadDone)
+    if (d.load(std::memory_order_relaxed) != 0) return true;
+  return false;
+}
+
 bool AdvSpriteLoadPendingIs(EngineContext* ctx, int layer) {
   if (layer < 0 || layer >= kLayerCount) return false;
   return LoadTracks[layer].bPending && WaitsForLoad(ctx, layer);

@@ -14,3 +14,5 @@ void AdvSpriteLoadAttachAll(EngineContext* ctx);
 int AdvSpriteLoadWaitCount(EngineContext* ctx, int layer);
 // True while the layer waits for an sp_load picture.
 bool AdvSpriteLoadPendingIs(EngineContext* ctx, int layer);
+// Any layer's load still on the work thread or finished and not yet attached.
+bool AdvSpriteLoadAnyPendingIs();

@@ -6,6 +6,7 @@
 
 #include "audio/sound_frame.h"
 #include "engine/engine_context.h"
+#include "engine/frame/frame_idle.h"
 #include "engine/frame/skip_state.h"
 #include "engine/library/gesture_commands.h"
 #include "engine/script/call_stack.h"
@@ -120,4 +121,6 @@ void AdvEngineFrame(EngineContext* ctx) {
   AdvAnimeFrame(ctx);
   AdvLayerUpdate(ctx);
   AdvGraphObjectUpdateAll();
+  uint32_t wake = VEL_IDLE_NO_WAKE;
+  if (AdvEngineIdleIs(ctx, &wake)) VelFrameIdle(wake);
 }

@@ -272,5 +272,34 @@ TEST_F(AniTest, DumpListsTheLayersWhoseProgramWaits) {
   h->ctx()->layers[3].lpImage = nullptr;
 }
 
+// The idle sleep's view of the programs: a program blocked on a wait alone is still until the
+// wait's end, one moving or about to run is not, and one waiting for ever never wakes.
+TEST_F(AniTest, AProgramOnlyWaitingIsStillUntilItsWaitEnds) {
+  struct Case {
+    const char* listing;
+    int frames;        // steps after the start
+    bool still;
+    uint32_t wake_in;  // ms from now (0: none)
+  } cases[] = {
+      {"wait 300\nadd 1 0 0\nwait forever\n", 1, true, 284},
+      {"wait forever\n", 1, true, 0},
+      {"move 40 0 0 300\nwait 300\n", 1, false, 0},
+      {"scale 8 400\nwait 400\n", 1, false, 0},  // a wait beside a timed scale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.listing);
+    AdvAnimeReleaseAll();
+    Run(c.listing);
+    for (int i = 0; i < c.frames; ++i) Frame();
+    uint32_t wake = VEL_IDLE_NO_WAKE;
+    EXPECT_EQ(AdvAnimeStillIs(&wake), c.still);
+    if (c.still) EXPECT_EQ(wake, c.wake_in ? now + c.wake_in : VEL_IDLE_NO_WAKE);
+  }
+  AdvAnimeReleaseAll();
+  uint32_t wake = VEL_IDLE_NO_WAKE;
+  EXPECT_TRUE(AdvAnimeStillIs(&wake));
+}
+
+
 }  // namespace
 }  // namespace anime_test

@@ -24,6 +24,8 @@ class Recognizer {
   void Tick(uint32_t now, std::vector<VelGestureInfo>* out);
   // Forgets the fingers (counters keep counting).
   void Reset();
+  // No finger down and nothing waiting for time to pass.
+  bool Quiet() const { return count_ == 0 && !pending_; }
 
  private:
   struct Finger {

@@ -44,6 +44,11 @@ void FingerFromBase(int action, uint64_t id, int x, int y) {
   InputModelSink().finger(action, id, wx + double(x) * ww / sw, wy + double(y) * wh / sh);
 }
 
+bool GestureQuiet() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_recognizer.Quiet() && g_records.empty();
+}
+
 void GestureFrame() {
   std::vector<VelGestureInfo> records;
   VelGestureFunc fn;

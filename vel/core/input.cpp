@@ -31,6 +31,8 @@ struct InputState {
   bool cursor_hidden = false;
   uint32_t cancel = 0;          // keys that read 0 in this frame's words (key cancel)
   uint32_t repeat_blocked = 0;  // held keys whose repeats are dropped until released
+  bool event = false;        // any event since the last sample (for the idle sleep)
+  bool frame_event = false;  // ...as this frame's sample saw it
 };
 
 std::mutex g_input_mutex;
@@ -42,7 +44,14 @@ std::atomic<bool> g_headless_active{true};
 
 constexpr uint32_t kMouseKeys = VEL_KEY_MOUSE_LEFT | VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
 
+// Every event counts for the idle sleep, also one a text field takes.
+void Activity() {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.event = true;
+}
+
 void KeyDown(uint32_t bits) {
+  Activity();
   // A focused text field has the keyboard, and a left press inside it; key-ups still pass so
   // a key held before it opened does not stick.
   if (ui::FieldFocusActive()) {
@@ -64,6 +73,7 @@ void KeyDown(uint32_t bits) {
 }
 void KeyUp(uint32_t bits) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.event = true;
   g_in.released |= bits & g_in.down;
   g_in.down &= ~bits;
   g_in.repeat_blocked &= ~bits;
@@ -72,12 +82,14 @@ void KeyUp(uint32_t bits) {
 constexpr uint32_t kNoRepeatKeys = VEL_KEY_CTRL | VEL_KEY_SHIFT | VEL_KEY_ALT | VEL_KEY_MOUSE_LEFT |
                                    VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
 void KeyRepeat(uint32_t bits) {
+  Activity();
   if (ui::FieldFocusActive()) return;
   std::lock_guard<std::mutex> lock(g_input_mutex);
   g_in.repeated |= bits & g_in.down & ~kNoRepeatKeys & ~g_in.repeat_blocked;
 }
 void MouseMove(int x, int y) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.event = true;
   g_in.mouse_x = x;
   g_in.mouse_y = y;
   g_in.moved = true;
@@ -89,25 +101,57 @@ void MouseMove(int x, int y) {
 constexpr uint32_t kMouseButtons = VEL_KEY_MOUSE_LEFT | VEL_KEY_MOUSE_RIGHT | VEL_KEY_MOUSE_MIDDLE;
 void MouseLeave() {
   std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.event = true;
   if ((g_in.down & kMouseButtons) == 0) g_in.mouse_out = true;
 }
 void Wheel(int toward_user) {
   std::lock_guard<std::mutex> lock(g_input_mutex);
+  g_in.event = true;
   g_in.wheel += toward_user;
 }
 void ModeKey() {
+  Activity();
   if (!WindowModeKeyAllowed()) return;  // the game switched it off, or the screen is fixed
   std::lock_guard<std::mutex> lock(g_input_mutex);
   g_in.mode_key = true;
 }
 void Quit() { VelEnd(); }
+void TextInput(const char* utf8) {
+  Activity();
+  ui::FieldTextInput(utf8);
+}
+void TextEditing(const char* utf8, int start, int length) {
+  Activity();
+  ui::FieldTextEditing(utf8, start, length);
+}
+void FieldKeyIn(int key) {
+  Activity();
+  ui::FieldKey(key);
+}
+void FingerIn(int action, uint64_t id, double x, double y) {
+  Activity();
+  FingerEvent(action, id, x, y);
+}
 
 const InputSink kSink{KeyDown, KeyUp, KeyRepeat, MouseMove, MouseLeave, Wheel, ModeKey, Quit,
-                      ui::FieldTextInput, ui::FieldTextEditing, ui::FieldKey, FingerEvent};
+                      TextInput, TextEditing, FieldKeyIn, FingerIn};
 
 }  // namespace
 
 const InputSink& InputModelSink() { return kSink; }
+
+bool InputQuiet(uint32_t now, uint32_t* wake) {
+  std::lock_guard<std::mutex> lock(g_input_mutex);
+  const InputState& s = g_in;
+  if (s.frame_event || s.event || s.down != 0) return false;
+  // The pointer hides once it has rested long enough.
+  if (g_hide_ms > 0 && !s.cursor_hidden) {
+    const uint32_t at = s.last_move_time + static_cast<uint32_t>(g_hide_ms);
+    if (static_cast<int32_t>(at - now) <= 0) return false;
+    WakeLower(now, at, wake);
+  }
+  return true;
+}
 
 void InputSampleFrame() {
   bool show_cursor = false, hide_cursor = false;
@@ -136,6 +180,8 @@ void InputSampleFrame() {
       hide_cursor = true;
     }
     s.moved = false;
+    s.frame_event = s.event;
+    s.event = false;
   }
   if (show_cursor && Present().set_cursor_visible) Present().set_cursor_visible(true);
   if (hide_cursor && Present().set_cursor_visible) Present().set_cursor_visible(false);

@@ -56,6 +56,9 @@ struct PresentDriver {
   // The mouse cursor: a system one (SDL's kind, below) or a straight ARGB image w x h with its
   // hot spot. false: it could not be made, and the old cursor stays.
   bool (*set_cursor)(int system_kind, const uint32_t* argb, int w, int h, int hot_x, int hot_y);
+  // Sleeps until the steady-clock deadline (ns) or the first window event, which it pumps
+  // into the sink; null: the loop never sleeps past a frame.
+  void (*idle_wait)(int64_t deadline_ns, const InputSink& sink);
 };
 
 // System cursor kinds handed to PresentDriver::set_cursor (the values of SDL_SystemCursor).
@@ -165,6 +168,20 @@ struct RenderHold {
 // ---- input model ---------------------------------------------------------------------------
 const InputSink& InputModelSink();
 void InputSampleFrame();  // once per frame, after the pump
+// Idle queries of the frame loop: true when the part has nothing that changes with time
+// alone; *wake (VEL clock) is lowered to when it next will, if it will.
+inline void WakeLower(uint32_t now, uint32_t at, uint32_t* wake) {
+  if (*wake == VEL_IDLE_NO_WAKE || at - now < *wake - now) *wake = at;
+}
+bool InputQuiet(uint32_t now, uint32_t* wake);  // no event since the last sample, no key held
+bool AnimationsQuiet(uint32_t now, uint32_t* wake);
+bool SoundsQuiet();   // no sound that ends or fades by itself
+bool GestureQuiet();  // no finger down, no gesture pending
+uint32_t IdleSleeps();  // the frame loop's idle sleeps so far, and the last one's length
+uint32_t IdleSleepMs();
+namespace video {
+bool MoviesQuiet();  // no movie playing
+}  // namespace video
 // Alt+Enter counts only while window change is on and window mode changes are not disabled.
 bool WindowModeKeyAllowed();
 // The cursor back to the system arrow (VelInit).

@@ -13,6 +13,7 @@
 #include "vel/core/internal.h"
 #include "vel/headless/control.h"
 #include "vel/render/dirty.h"
+#include "vel/ui/debug_view.h"
 #include "vel/ui/text_field.h"
 
 namespace vel {
@@ -25,6 +26,7 @@ void ListsClear();
 bool WriteFramePng(const std::string& path, const FrameBuffer& frame);
 void WorkStart();
 void WorkStop();
+bool WorkIdle();
 void LocalTimeInit();
 namespace video {
 void FrameStep();
@@ -71,7 +73,19 @@ struct LoopState {
   std::atomic<int> effects_enabled{1};
   std::chrono::steady_clock::time_point next_frame{};
   std::chrono::steady_clock::time_point last_present{};
+  // The idle sleep: what the running frame function said (VelFrameIdle), whether every frame
+  // function of this frame said it, and how many quiet frames have followed one another.
+  bool task_idle = false;
+  uint32_t task_wake = VEL_IDLE_NO_WAKE;
+  bool frame_idle = false;
+  uint32_t frame_wake = VEL_IDLE_NO_WAKE;
+  int quiet_frames = 0;
 };
+
+// Longest idle sleep: anything the idle queries miss is at worst this late.
+constexpr int kIdleSleepMaxMs = 250;
+uint32_t g_idle_sleeps = 0;
+uint32_t g_idle_sleep_ms = 0;
 
 LoopState g;
 FrameBuffer g_frame;
@@ -107,6 +121,24 @@ void PaceFrame(const InputSink& sink = InputModelSink()) {
   auto now = steady_clock::now();
   if (g.next_frame.time_since_epoch().count() == 0 || now - g.next_frame > milliseconds(100)) g.next_frame = now;
   g.next_frame += period;
+  if (g.quiet_frames >= 2 && Present().idle_wait) {
+    // Nothing to do until an event or the earliest wake: sleep past the frame times, then
+    // run the next frame at once.
+    const uint32_t vel_now = VeltimeGetTime();
+    uint32_t ms = kIdleSleepMaxMs;
+    if (g.frame_wake != VEL_IDLE_NO_WAKE) {
+      const int32_t left = static_cast<int32_t>(g.frame_wake - vel_now);
+      ms = left <= 0 ? 0 : std::min<uint32_t>(ms, static_cast<uint32_t>(left));
+    }
+    auto deadline = now + milliseconds(ms);
+    if (deadline > g.next_frame) {
+      ++g_idle_sleeps;
+      g_idle_sleep_ms = ms;
+      Present().idle_wait(duration_cast<nanoseconds>(deadline.time_since_epoch()).count(), sink);
+      g.next_frame = steady_clock::now();
+      return;
+    }
+  }
   if (g.next_frame <= now) return;
   // Idle or not, wait for the frame time: window events are taken in as they come (the SDL
   // driver sleeps in the event wait), so nothing spins.
@@ -197,6 +229,8 @@ void ComposeFullInto(FrameBuffer& out) {
 }
 
 uint32_t ComposedFrames() { return g_composed_frames; }
+uint32_t IdleSleeps() { return g_idle_sleeps; }
+uint32_t IdleSleepMs() { return g_idle_sleep_ms; }
 uint32_t PresentedFrames() { return g_presented_frames; }
 int64_t ComposedArea() { return g_composed_area; }
 
@@ -216,6 +250,18 @@ bool LoopStart() {
 }
 
 void ShotIfDue(const FrameBuffer& frame);
+
+// A frame after which only an event or a wake can change anything: every frame function said
+// so, nothing was presented, and nothing of VEL's own moves with time. Lowers frame_wake.
+bool FrameQuiet(bool presented) {
+  if (!g.frame_idle || presented || g.ended || g.frame_rate <= 0 || HeadlessActive()) return false;
+  const uint32_t now = VeltimeGetTime();
+  if (!InputQuiet(now, &g.frame_wake) || !AnimationsQuiet(now, &g.frame_wake)) return false;
+  if (!SoundsQuiet() || !WorkIdle() || !GestureQuiet() || !video::MoviesQuiet()) return false;
+  // A text field's caret blinks; a debug view shows live words.
+  if (ui::FieldFocusActive() || ui::DialogActive() || ui::DebugViewsHaveWindows()) return false;
+  return true;
+}
 
 bool RunOneFrame() {
   if (!g.initialised || g.ended) return false;
@@ -240,13 +286,19 @@ bool RunOneFrame() {
       if (auto t = Tasks().Get(h)) sorted.push_back({{t->priority, h}, h});
     }
     std::sort(sorted.begin(), sorted.end());
+    g.frame_idle = true;
+    g.frame_wake = VEL_IDLE_NO_WAKE;
     for (auto& e : sorted) {
       if (g.ended) break;  // no frame function runs after VelEnd
       std::shared_ptr<Task> t = Tasks().Get(e.second);
       if (t == nullptr || t->frame == nullptr) continue;
       g.current_task = e.second;
+      g.task_idle = false;
+      g.task_wake = VEL_IDLE_NO_WAKE;
       t->frame(t->block);
       g.current_task = 0;
+      if (!g.task_idle) g.frame_idle = false;
+      else if (g.task_wake != VEL_IDLE_NO_WAKE) WakeLower(VeltimeGetTime(), g.task_wake, &g.frame_wake);
     }
     AnimationsStep();
     // Unlimited frame rate (skipping): present at most every 16 ms, and compose only the
@@ -283,6 +335,7 @@ bool RunOneFrame() {
   ShotIfDue(g_frame);
   if (g.frame_limit != 0 && g.frames >= g.frame_limit) g.ended = true;
   if (g.work_sync) VelWorkWaitIdle();
+  g.quiet_frames = FrameQuiet(present) ? g.quiet_frames + 1 : 0;
   PaceFrame();
   return !g.ended;
 }
@@ -469,6 +522,12 @@ VEL_API void VelFrameRateSet(int fps) {
 }
 
 VEL_API int VelFrameRateGet() { return g.frame_rate; }
+
+VEL_API void VelFrameIdle(uint32_t wake_ms) {
+  if (g.current_task == 0) return;  // only a frame function speaks for its frame
+  g.task_idle = true;
+  g.task_wake = wake_ms;
+}
 
 VEL_API void VelEnd() { g.ended = true; }
 VEL_API int VelEndIs() { return g.ended ? 1 : 0; }

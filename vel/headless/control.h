@@ -92,6 +92,10 @@ VEL_API uint32_t VelHeadlessPresentedFrames();
 VEL_API void VelHeadlessMarkScreenDirty();
 // Pixels the last composition recomposed (the area of its boxes).
 VEL_API int64_t VelHeadlessComposedArea();
+// Idle sleeps of a window's frame loop since start-up, and the length (ms) the last one was
+// given (it ends sooner on an event).
+VEL_API uint32_t VelHeadlessIdleSleeps();
+VEL_API uint32_t VelHeadlessIdleSleepMs();
 
 // Log capture: every line (before the level filter) goes to hook as well; nullptr removes it.
 // Error lines repeated within a frame past the first 200 come as one summary at its end.

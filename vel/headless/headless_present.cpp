@@ -112,7 +112,7 @@ void SetWindowSize(int w, int h) {
 }
 
 const PresentDriver kHeadless{"headless", Init,    Shutdown, Pump,    PresentFrame, nullptr, nullptr,
-                              nullptr,    GetWindowRect, nullptr, nullptr, nullptr,   SetWindowSize, nullptr};
+                              nullptr,    GetWindowRect, nullptr, nullptr, nullptr,   SetWindowSize, nullptr, nullptr};
 
 }  // namespace
 
@@ -197,6 +197,8 @@ VEL_API int VelHeadlessComposeFull(uint32_t* out, size_t capacity) {
 VEL_API uint32_t VelHeadlessComposedFrames() { return vel::ComposedFrames(); }
 VEL_API uint32_t VelHeadlessPresentedFrames() { return vel::PresentedFrames(); }
 VEL_API int64_t VelHeadlessComposedArea() { return vel::ComposedArea(); }
+VEL_API uint32_t VelHeadlessIdleSleeps() { return vel::IdleSleeps(); }
+VEL_API uint32_t VelHeadlessIdleSleepMs() { return vel::IdleSleepMs(); }
 VEL_API void VelHeadlessMarkScreenDirty() { vel::render::DirtyMarkScreen(); }
 
 VEL_API void VelHeadlessSetLogHook(VelHeadlessLogHook hook, void* user) { vel::SetLogHook(hook, user); }

@@ -73,6 +73,20 @@ void AnimationsStep() {
   }
 }
 
+// An animation wakes the loop when its next cell is due (a hidden sprite's too: cheap).
+bool AnimationsQuiet(uint32_t now, uint32_t* wake) {
+  for (uint32_t h : Animations().Handles()) {
+    std::shared_ptr<Animation> a = Animations().Get(h);
+    if (a == nullptr) continue;
+    std::shared_ptr<render::Sprite> s = render::Sprites().Get(a->hSprite);
+    if (s == nullptr) return false;  // the step removes it
+    if (GridOf(*s).count <= 1) continue;
+    const uint32_t ms = static_cast<uint32_t>(a->nMs);
+    WakeLower(now, a->dwStart + ((now - a->dwStart) / ms + 1) * ms, wake);
+  }
+  return true;
+}
+
 void AnimationsClear() { Animations().Clear(); }
 
 }  // namespace vel

@@ -408,6 +408,15 @@ void WaitUntil(int64_t deadline_ns, const InputSink& sink) {
   }
 }
 
+// The idle sleep: one event wait up to the deadline; the first event ends it.
+void IdleWait(int64_t deadline_ns, const InputSink& sink) {
+  using namespace std::chrono;
+  const int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+  if (deadline_ns <= now) return;
+  const int64_t ms = (deadline_ns - now + 999999) / 1000000;
+  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) Pump(sink);
+}
+
 void PresentTexture(const uint32_t* xrgb, int w, const FrameRect* rects, int count) {
   if (count <= 0) {
     SDL_UpdateTexture(g_texture, nullptr, xrgb, w * 4);
@@ -542,7 +551,8 @@ void WarpCursor(int x, int y) {
 
 const PresentDriver kSdl{"sdl",         Init,          Shutdown,  Pump,       PresentFrame,
                          SetFullscreen, SetTitle,      SetCursorVisible, GetWindowRect, SetVsync,
-                         WarpCursor,    WaitUntil,     SetWindowSize,    SetCursor};
+                         WarpCursor,    WaitUntil,     SetWindowSize,    SetCursor,
+                         IdleWait};
 
 }  // namespace
 

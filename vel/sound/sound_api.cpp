@@ -89,6 +89,17 @@ void SoundsClear() {
   }
 }
 
+// A sound that plays to its end or fades out changes what VelSoundPlayIs says by itself; a
+// looping one, a paused one or one fading in does not.
+bool SoundsQuiet() {
+  std::lock_guard<std::mutex> lock(SoundMutex());
+  for (const std::unique_ptr<Source>& s : Sources()) {
+    if (s == nullptr) continue;
+    if (s->reserve_pending || s->phase == Phase::kStopping || (s->phase == Phase::kPlaying && !s->loop)) return false;
+  }
+  return true;
+}
+
 }  // namespace vel
 
 using namespace vel;

@@ -62,6 +62,13 @@ void TrackDrift(Movie& m, int64_t t) {
 
 }  // namespace
 
+bool MoviesQuiet() {
+  std::lock_guard<std::mutex> lock(TableMutex());
+  for (auto& e : Table())
+    if (e.second->playing) return false;
+  return true;
+}
+
 void FrameStep() {
   std::vector<std::shared_ptr<Movie>> live;
   {

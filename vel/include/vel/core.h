@@ -48,6 +48,13 @@ VEL_API void VelWindowGetPosCenter(VelPoint* out, int w, int h);
 VEL_API void VelFrameRateSet(int fps);
 // The rate in use (60 or -1). Any thread.
 VEL_API int VelFrameRateGet();
+// Said by a frame function in a frame where it has nothing to do until input comes or the
+// VEL clock reaches wake_ms (VEL_IDLE_NO_WAKE: only input wakes it). Once every frame function
+// of two frames in a row has said it, nothing was composed and VEL itself has nothing timed
+// running, a window sleeps until the earliest wake (at most 250 ms) or the first event. Holds
+// for the frame it is said in. Main thread.
+#define VEL_IDLE_NO_WAKE 0xFFFFFFFFu
+VEL_API void VelFrameIdle(uint32_t wake_ms);
 // Ends the frame loop after the current frame; no frame function runs after it. Any thread.
 VEL_API void VelEnd();
 // Nonzero between VelEnd (or the window closing) and the return of VelRun. Any thread.
