@@ -271,8 +271,9 @@ int main() {
   if (std::getenv("DISPLAY") != nullptr) {
     for (const char* path : {"VEL_PRESENT=surface", "VEL_PRESENT=texture"}) {
       RunResult r = RunGame(reveal_game, {path}, true, false, 4, 10);
-      std::printf("(c) idle on a click wait in a window, %-20s %10.2f %% core, peak RSS %.1f MB\n", path + 12,
-                  r.cpu_ms / 10.0, r.peak_mb);
+      const std::string what = std::string("(c) idle on a click wait in a window, ") + (path + 12);
+      Print(what.c_str(), r.cpu_ms / 10.0, "% core", "<= 0.3", r.cpu_ms / 10.0 <= 0.3);
+      std::printf("    peak RSS of that run                                       %10.2f MB\n", r.peak_mb);
     }
   }
   std::error_code ec;
