@@ -368,6 +368,7 @@ bool ModalTick(const InputSink& sink, void (*draw)(FrameBuffer& frame, void* use
   LogFrameEnd();
   ShotIfDue(shown);
   if (g.frame_limit != 0 && g.frames >= g.frame_limit) g.ended = true;
+  g.quiet_frames = 0;  // a box or a dialog draws every tick
   PaceFrame(sink);
   return !g.ended;
 }
