@@ -225,7 +225,9 @@ TEST_F(ButtonsTest, ExpansionTable) {
     } else {
       EXPECT_FALSE(Logged("error", 0)) << c.style << "/" << c.index;
     }
-    if (c.ok) EXPECT_TRUE(Logged("btn_expansion 0, " + std::to_string(c.index) + ", " + std::to_string(c.style), 10));
+    if (c.ok) {
+      EXPECT_TRUE(Logged("btn_expansion 0, " + std::to_string(c.index) + ", " + std::to_string(c.style), 10));
+    }
   }
   ClearLogs();
   EXPECT_EQ(Call(ctx(), AdvCmdBtnExpansion, {16, 5, 1}), 1) << "a bad group succeeds";

@@ -95,9 +95,15 @@ TEST_F(WindowSdl, ThePictureLandsInTheAspectRectangle) {
     };
     EXPECT_TRUE(lit(d.x, d.y));
     EXPECT_TRUE(lit(d.x + d.w - 1, d.y + d.h - 1));
-    if (d.x > 0) EXPECT_FALSE(lit(d.x - 1, d.y));
-    if (d.y > 0) EXPECT_FALSE(lit(d.x, d.y - 1));
-    if (d.x + d.w < ws->w) EXPECT_FALSE(lit(d.x + d.w, d.y + d.h - 1));
+    if (d.x > 0) {
+      EXPECT_FALSE(lit(d.x - 1, d.y));
+    }
+    if (d.y > 0) {
+      EXPECT_FALSE(lit(d.x, d.y - 1));
+    }
+    if (d.x + d.w < ws->w) {
+      EXPECT_FALSE(lit(d.x + d.w, d.y + d.h - 1));
+    }
     // A motion event at the rectangle's centre reads as the picture's centre.
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
