@@ -130,7 +130,8 @@ TEST_F(IdleSleep, NothingSleepsWhileAnythingMovesWithTime) {
 TEST_F(IdleSleep, ALoopingSoundSleepsAndAnAnimationWakesForItsNextCell) {
   VelSoundPlay(VelSoundLoad(Wav("loop.wav", 4800).c_str(), 5, nullptr), 1);
   EXPECT_GE(Frames(3), 1u);
-  // Two 8 x 8 cells side by side, 100 ms each: the sleep ends by the next cell.
+  // Two 8 x 8 cells side by side, 200 ms each: the sleep ends by the next cell, before the
+  // longest sleep would.
   VelHandle r = VelRenderInit();
   VelRenderSetActive(r);
   VelHandle s = VelSpriteCreate(r, 16, 8, 0);
@@ -138,18 +139,20 @@ TEST_F(IdleSleep, ALoopingSoundSleepsAndAnAnimationWakesForItsNextCell) {
   VelSpriteSetRect(s, &cell);
   VelSpriteSetOffsetRect(s, 8, 8);
   VelSpriteViewCtrl(s, 1);
-  ASSERT_NE(VelAnimation(s, 1, 100), 0u);
+  ASSERT_NE(VelAnimation(s, 1, 200), 0u);
   const uint32_t before = Frames(0);
   EXPECT_GT(Frames(8), before);
-  EXPECT_LE(VelHeadlessIdleSleepMs(), 100u);
+  EXPECT_LE(VelHeadlessIdleSleepMs(), 200u);
 }
 
 // An event from the desktop ends the sleep at once.
 TEST_F(IdleSleep, AnEventEndsTheSleep) {
   Frames(2);
   const uint32_t before = VelHeadlessIdleSleeps();
-  std::thread poke([] {
-    usleep(20000);
+  // Pushed once the loop has begun the sleep (any thread may push SDL events).
+  std::thread poke([before] {
+    while (VelHeadlessIdleSleeps() == before) usleep(1000);
+    usleep(10000);
     SDL_Event e{};
     e.type = SDL_USEREVENT;
     SDL_PushEvent(&e);

@@ -84,8 +84,8 @@ struct LoopState {
 
 // Longest idle sleep: anything the idle queries miss is at worst this late.
 constexpr int kIdleSleepMaxMs = 250;
-uint32_t g_idle_sleeps = 0;
-uint32_t g_idle_sleep_ms = 0;
+std::atomic<uint32_t> g_idle_sleeps{0};  // read by tests from other threads
+std::atomic<uint32_t> g_idle_sleep_ms{0};
 
 LoopState g;
 FrameBuffer g_frame;
@@ -132,8 +132,8 @@ void PaceFrame(const InputSink& sink = InputModelSink()) {
     }
     auto deadline = now + milliseconds(ms);
     if (deadline > g.next_frame) {
-      ++g_idle_sleeps;
-      g_idle_sleep_ms = ms;
+      g_idle_sleep_ms.store(ms);
+      g_idle_sleeps.fetch_add(1);
       Present().idle_wait(duration_cast<nanoseconds>(deadline.time_since_epoch()).count(), sink);
       g.next_frame = steady_clock::now();
       return;
@@ -229,8 +229,8 @@ void ComposeFullInto(FrameBuffer& out) {
 }
 
 uint32_t ComposedFrames() { return g_composed_frames; }
-uint32_t IdleSleeps() { return g_idle_sleeps; }
-uint32_t IdleSleepMs() { return g_idle_sleep_ms; }
+uint32_t IdleSleeps() { return g_idle_sleeps.load(); }
+uint32_t IdleSleepMs() { return g_idle_sleep_ms.load(); }
 uint32_t PresentedFrames() { return g_presented_frames; }
 int64_t ComposedArea() { return g_composed_area; }
 
