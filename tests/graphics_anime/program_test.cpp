@@ -293,7 +293,9 @@ TEST_F(AniTest, AProgramOnlyWaitingIsStillUntilItsWaitEnds) {
     for (int i = 0; i < c.frames; ++i) Frame();
     uint32_t wake = VEL_IDLE_NO_WAKE;
     EXPECT_EQ(AdvAnimeStillIs(&wake), c.still);
-    if (c.still) EXPECT_EQ(wake, c.wake_in ? now + c.wake_in : VEL_IDLE_NO_WAKE);
+    if (c.still) {
+      EXPECT_EQ(wake, c.wake_in ? now + c.wake_in : VEL_IDLE_NO_WAKE);
+    }
   }
   AdvAnimeReleaseAll();
   uint32_t wake = VEL_IDLE_NO_WAKE;

@@ -32,11 +32,8 @@ double NowMs() {
 // What the test task says each frame: nothing (-1), idle without a wake (0), or idle until
 // the VEL clock is this many ms on.
 int g_says = 0;
-VelHandle g_moving = 0;  // a sprite the task moves every frame
-int g_x = 0;
 
 void IdleFrame(void*) {
-  if (g_moving != 0) VelSpriteSetPos(g_moving, static_cast<float>(++g_x % 50), 0, 0);
   if (g_says == 0) VelFrameIdle(VEL_IDLE_NO_WAKE);
   if (g_says > 0) VelFrameIdle(VeltimeGetTime() + static_cast<uint32_t>(g_says));
 }
@@ -53,8 +50,6 @@ class IdleSleep : public VelFixture {
     VelFixture::SetUp();
     sdl_.Enter(true);
     g_says = 0;
-    g_moving = 0;
-    g_x = 0;
     InitVel(320, 180, IdleStart);
     ASSERT_EQ(VelHeadlessStart(), 1);
     sleeps0_ = VelHeadlessIdleSleeps();
@@ -107,13 +102,6 @@ TEST_F(IdleSleep, NothingSleepsWhileAnythingMovesWithTime) {
   } cases[] = {
       {"the frame function says nothing", [](IdleSleep&) { g_says = -1; }},
       {"a mouse button is held", [](IdleSleep&) { Button(SDL_MOUSEBUTTONDOWN); }},
-      {"a sprite moves every frame",
-       [](IdleSleep&) {
-         VelHandle r = VelRenderInit();
-         VelRenderSetActive(r);
-         g_moving = VelSpriteCreate(r, 8, 8, 0);
-         VelSpriteViewCtrl(g_moving, 1);
-       }},
       {"a sound plays to its end",
        [](IdleSleep& t) { VelSoundPlay(VelSoundLoad(t.Wav("once.wav", 48000 * 5).c_str(), 5, nullptr), 0); }},
   };
@@ -143,6 +131,9 @@ TEST_F(IdleSleep, ALoopingSoundSleepsAndAnAnimationWakesForItsNextCell) {
   const uint32_t before = Frames(0);
   EXPECT_GT(Frames(8), before);
   EXPECT_LE(VelHeadlessIdleSleepMs(), 200u);
+  // From then on each frame shows its cell and sleeps to the next: one frame per cell.
+  const uint32_t settled = Frames(0);
+  EXPECT_GE(Frames(6), settled + 5);
 }
 
 // An event from the desktop ends the sleep at once.

@@ -252,9 +252,10 @@ bool LoopStart() {
 void ShotIfDue(const FrameBuffer& frame);
 
 // A frame after which only an event or a wake can change anything: every frame function said
-// so, nothing was presented, and nothing of VEL's own moves with time. Lowers frame_wake.
-bool FrameQuiet(bool presented) {
-  if (!g.frame_idle || presented || g.ended || g.frame_rate <= 0 || HeadlessActive()) return false;
+// so, and nothing of VEL's own moves with time. What the frame presented is not asked: an
+// animation's new cell is shown and the loop sleeps again until the next. Lowers frame_wake.
+bool FrameQuiet() {
+  if (!g.frame_idle || g.ended || g.frame_rate <= 0 || HeadlessActive()) return false;
   const uint32_t now = VeltimeGetTime();
   if (!InputQuiet(now, &g.frame_wake) || !AnimationsQuiet(now, &g.frame_wake)) return false;
   if (!SoundsQuiet() || !WorkIdle() || !GestureQuiet() || !video::MoviesQuiet()) return false;
@@ -335,7 +336,7 @@ bool RunOneFrame() {
   ShotIfDue(g_frame);
   if (g.frame_limit != 0 && g.frames >= g.frame_limit) g.ended = true;
   if (g.work_sync) VelWorkWaitIdle();
-  g.quiet_frames = FrameQuiet(present) ? g.quiet_frames + 1 : 0;
+  g.quiet_frames = FrameQuiet() ? g.quiet_frames + 1 : 0;
   PaceFrame();
   return !g.ended;
 }

@@ -50,9 +50,9 @@ VEL_API void VelFrameRateSet(int fps);
 VEL_API int VelFrameRateGet();
 // Said by a frame function in a frame where it has nothing to do until input comes or the
 // VEL clock reaches wake_ms (VEL_IDLE_NO_WAKE: only input wakes it). Once every frame function
-// of two frames in a row has said it, nothing was composed and VEL itself has nothing timed
-// running, a window sleeps until the earliest wake (at most 250 ms) or the first event. Holds
-// for the frame it is said in. Main thread.
+// of two frames in a row has said it and VEL itself has nothing timed running (a cell
+// animation wakes it for its next cell), a window sleeps until the earliest wake (at most
+// 250 ms) or the first event. Holds for the frame it is said in. Main thread.
 #define VEL_IDLE_NO_WAKE 0xFFFFFFFFu
 VEL_API void VelFrameIdle(uint32_t wake_ms);
 // Ends the frame loop after the current frame; no frame function runs after it. Any thread.
