@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include <vel/vel.h>
+#include "engine/frame/frame_idle.h"
 #include "engine/frame/skip_state.h"
 #include "graphics/action.h"
-#include "engine/frame/frame_idle.h"
 #include "graphics/anime.h"
 #include "graphics/ease.h"
 #include "graphics/graph_object.h"

@@ -7,13 +7,12 @@
 #include <vel/vel.h>
 
 #include "audio/sound_state.h"
-#include "audio/voice.h"
 #include "engine/engine_context.h"
 #include "engine/frame/skip_state.h"
 #include "engine/script/script_globals.h"
 #include "engine/script/script_state.h"
 #include "graphics/anime.h"
-#include "graphics/layer.h"
+#include "graphics/layer_state.h"
 #include "graphics/sprite_load_job.h"
 #include "text/message_window_state.h"
 

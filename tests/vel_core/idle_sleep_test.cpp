@@ -131,9 +131,11 @@ TEST_F(IdleSleep, ALoopingSoundSleepsAndAnAnimationWakesForItsNextCell) {
   const uint32_t before = Frames(0);
   EXPECT_GT(Frames(8), before);
   EXPECT_LE(VelHeadlessIdleSleepMs(), 200u);
-  // From then on each frame shows its cell and sleeps to the next: one frame per cell.
+  // From then on each frame shows its cell and sleeps to the next: about one frame per cell (a
+  // wait that ends a millisecond early costs one more frame; waiting for two quiet frames after
+  // each new cell would give one sleep in three).
   const uint32_t settled = Frames(0);
-  EXPECT_GE(Frames(6), settled + 5);
+  EXPECT_GE(Frames(10), settled + 7);
 }
 
 // An event from the desktop ends the sleep at once.

@@ -396,26 +396,27 @@ void Pump(const InputSink& sink) {
   ui::DebugViewsTick();
 }
 
-// Sleeps in the event wait until the deadline, taking in events as they come.
-void WaitUntil(int64_t deadline_ns, const InputSink& sink) {
+// One event wait of at most `slack_ns` short of the deadline: false when less than that is
+// left; else waits (rounded up to whole ms: at most a millisecond late, the clock stays
+// exact) and pumps what came.
+bool EventWait(int64_t deadline_ns, int64_t slack_ns, const InputSink& sink) {
   using namespace std::chrono;
-  for (;;) {
-    int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-    if (deadline_ns - now < 200000) return;  // the rest is slept by the loop
-    // Rounded up: one wake-up a frame, at most a millisecond late (the clock stays exact).
-    int64_t ms = (deadline_ns - now + 999999) / 1000000;
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) Pump(sink);
+  const int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+  if (deadline_ns - now < slack_ns) return false;
+  const int64_t ms = (deadline_ns - now + 999999) / 1000000;
+  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) Pump(sink);
+  return true;
+}
+
+// Sleeps in the event wait until the deadline, taking in events as they come; the last
+// 0.2 ms is slept by the loop.
+void WaitUntil(int64_t deadline_ns, const InputSink& sink) {
+  while (EventWait(deadline_ns, 200000, sink)) {
   }
 }
 
 // The idle sleep: one event wait up to the deadline; the first event ends it.
-void IdleWait(int64_t deadline_ns, const InputSink& sink) {
-  using namespace std::chrono;
-  const int64_t now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
-  if (deadline_ns <= now) return;
-  const int64_t ms = (deadline_ns - now + 999999) / 1000000;
-  if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(ms, 1000))) == 1) Pump(sink);
-}
+void IdleWait(int64_t deadline_ns, const InputSink& sink) { EventWait(deadline_ns, 1, sink); }
 
 void PresentTexture(const uint32_t* xrgb, int w, const FrameRect* rects, int count) {
   if (count <= 0) {
