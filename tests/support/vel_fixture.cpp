@@ -1,5 +1,6 @@
 #include "tests/support/vel_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -69,6 +70,61 @@ void VelFixture::InitVel(int width, int height, int (*start)()) {
   vel_initialised_ = true;
 }
 
+namespace {
+
+// Removes the folders MakeTempDir made once their test has passed; a failed test's folders
+// stay for a look and are named on stderr. Folders made outside a test go when the program ends.
+class TempDirSweeper : public ::testing::EmptyTestEventListener {
+ public:
+  void Add(const std::string& dir, bool in_test) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const Entry& e : dirs_)
+      if (e.dir == dir) return;
+    dirs_.push_back({dir, in_test});
+  }
+  void OnTestEnd(const ::testing::TestInfo& info) override { Sweep(info.result()->Failed(), true); }
+  void OnTestProgramEnd(const ::testing::UnitTest& unit) override { Sweep(unit.Failed(), false); }
+
+ private:
+  struct Entry {
+    std::string dir;
+    bool in_test;
+  };
+  void Sweep(bool keep, bool test_only) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Entry> left;
+    for (const Entry& e : dirs_) {
+      if (test_only && !e.in_test) {
+        left.push_back(e);
+        continue;
+      }
+      std::error_code ec;
+      if (keep)
+        std::fprintf(stderr, "kept %s\n", e.dir.c_str());
+      else
+        std::filesystem::remove_all(e.dir, ec);
+    }
+    dirs_.swap(left);
+  }
+  std::mutex mutex_;
+  std::vector<Entry> dirs_;
+};
+
+TempDirSweeper& Sweeper() {
+  // gtest owns the listener once appended and deletes it when the program ends.
+  static TempDirSweeper* sweeper = [] {
+    auto* s = new TempDirSweeper;
+    ::testing::UnitTest::GetInstance()->listeners().Append(s);
+    return s;
+  }();
+  return *sweeper;
+}
+
+// Appended before the tests run, so the first test's folders are swept too.
+const bool kSweeperInstalled = (Sweeper(), true);
+
+}  // namespace
+
 std::string MakeTempDir(const std::string& tag) {
   namespace fs = std::filesystem;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -80,6 +136,7 @@ std::string MakeTempDir(const std::string& tag) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);
+  Sweeper().Add(dir.string(), info != nullptr);
   return dir.string();
 }
 
