@@ -102,8 +102,9 @@ TEST_F(IdleSleep, NothingSleepsWhileAnythingMovesWithTime) {
   } cases[] = {
       {"the frame function says nothing", [](IdleSleep&) { g_says = -1; }},
       {"a mouse button is held", [](IdleSleep&) { Button(SDL_MOUSEBUTTONDOWN); }},
+      // Long enough to outlast a stalled machine: a sound that has ended lets the loop sleep.
       {"a sound plays to its end",
-       [](IdleSleep& t) { VelSoundPlay(VelSoundLoad(t.Wav("once.wav", 48000 * 5).c_str(), 5, nullptr), 0); }},
+       [](IdleSleep& t) { VelSoundPlay(VelSoundLoad(t.Wav("once.wav", 48000 * 30).c_str(), 5, nullptr), 0); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
