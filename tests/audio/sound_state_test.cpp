@@ -150,6 +150,7 @@ TEST_F(SoundStateTest, SystemDatSoundBlockRoundTripsByteExactly) {
   EXPECT_EQ(WordAt(file, b + 2944), 0);  // SystemMemory follows
 
   // Read back into a fresh state: the same values, then VEL gets master and five types.
+  AdvSystemDataFree(d_);
   std::memset(static_cast<void*>(d_), 0, sizeof(RootTaskData));
   AdvSystemFilesBind(&d_->files);
   Calls();
@@ -172,6 +173,7 @@ TEST_F(SoundStateTest, StoredKeysWithoutANulAreEnded) {
   std::memset(s.voiceCategories[10].szKey, 'K', kSoundNameBytes);
   std::memset(s.defaultVoiceCategory.szKey, 'D', kSoundNameBytes);
   ASSERT_EQ(AdvSystemDataSave(d_), 1);
+  AdvSystemDataFree(d_);
   std::memset(static_cast<void*>(d_), 0, sizeof(RootTaskData));
   AdvSystemFilesBind(&d_->files);
   ASSERT_EQ(AdvSystemDataLoad(d_), 1);

@@ -39,6 +39,7 @@ EngineHarness::EngineHarness() {
 
 EngineHarness::~EngineHarness() {
   AdvLayerReleaseAll(ctx_);
+  TextRevealBufferFree(&ctx_->messageWindow.RevealMask);  // a text_init or a restored window made it
   AdvScriptImageDecodeFree(ctx_->script.runner);
   while (GraphObject* o = AdvGraphObjectFirst()) AdvGraphObjectRelease(o);
   AdvAnimeReleaseAll();
